@@ -1,0 +1,123 @@
+#pragma once
+// The application object: the message loop, the guard through which every event handler
+// is entered, hand-over of events from other threads, and the end of the process.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "exceptions.h"
+
+namespace bw {
+
+enum class HaltReason { None, ProcessExit, Terminated, SimulationEnd };
+
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+
+    void Initialize();
+    std::string Title;
+    bool ShowMainForm = true;
+
+    // Creates the main form: `ref` is set before the form's constructor runs, so code called
+    // from the constructor already reaches the form through it.
+    template <class F>
+    void CreateForm(F*& ref) {
+        void* storage = ::operator new(sizeof(F));
+        ref = static_cast<F*>(storage);
+        try {
+            new (storage) F(this);
+        } catch (...) {
+            ref = nullptr;
+            ::operator delete(storage);
+            throw;
+        }
+        AdoptMainForm(ref);
+    }
+    TForm* MainForm() const { return main_form_; }
+
+    // Runs the message loop until the application terminates or halts; returns the exit code.
+    int Run();
+    // Handles every waiting message: native events, events handed over by other threads,
+    // due timers and (outside modal dialogs) pending operator input.
+    void ProcessMessages();
+    // Ends the message loop once control returns to it (closing the main form does this).
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // The guard for event handlers: drops EAbort, shows any other exception in the
+    // application's message box and goes on; a halt stops the loop.
+    void Dispatch(const std::function<void()>& handler);
+    // Shows an exception the way the message loop does.
+    void ShowException(const std::string& text);
+
+    // Ends the process with `code`: notifies the observers, then unwinds to the message loop
+    // (nothing of the program runs after this call). Never returns.
+    [[noreturn]] void ExitProcess(int code);
+    // Stops everything as ExitProcess does, without an exit (the simulation's end).
+    void Halt(HaltReason reason, int code = 0);
+    HaltReason Halted() const { return halted_; }
+    int ExitCode() const { return exit_code_; }
+    // Throws ProcessHalt when the application has halted (checked by every platform wait).
+    void ThrowIfHalted() const;
+
+    // Queues `fn` to run on the GUI thread at the next processing of messages. From another
+    // thread the call waits until fn has run (or the application has halted).
+    void Post(std::function<void()> fn);
+    bool OnGuiThread() const;
+
+    // Polled at every processing of messages while no modal dialog is open (operator input).
+    void AddInputSource(std::function<void()> poll);
+    int ModalDepth() const { return modal_depth_; }
+    int HandlerDepth() const { return handler_depth_; }
+    void EnterModal() { ++modal_depth_; }
+    void LeaveModal() { --modal_depth_; }
+
+    void RegisterTimer(TTimer* t);
+    void UnregisterTimer(TTimer* t);
+
+private:
+    void AdoptMainForm(TForm* form);
+    bool RunPosted();
+    bool RunDueTimers();
+    void IdleWait();
+    double NextTimerDue() const;
+
+    TForm* main_form_ = nullptr;
+    bool terminated_ = false;
+    HaltReason halted_ = HaltReason::None;
+    int exit_code_ = 0;
+    int modal_depth_ = 0;
+    int handler_depth_ = 0;
+    std::vector<TTimer*> timers_;
+    std::vector<std::function<void()>> inputs_;
+    struct Posted {
+        std::function<void()> fn;
+        bool* done = nullptr;
+    };
+    mutable std::mutex mutex_;
+    std::condition_variable done_cv_;
+    std::deque<Posted> posted_;
+    std::uintptr_t gui_thread_ = 0;
+};
+
+extern TApplication* Application;
+
+// Message dialogs.
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+using TMsgDlgButtons = std::uint16_t;  // a set: bit n stands for button n
+constexpr TMsgDlgButtons mbOK = 1u << 2;
+
+// Shows a modal dialog (caption "Fehler" for mtError, "Information" for mtInformation) with
+// the given buttons, centred on the screen; returns when the operator has closed it.
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+
+}  // namespace bw

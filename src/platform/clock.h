@@ -1,0 +1,50 @@
+#pragma once
+// Time for the whole program: every wait and every timer goes through a Clock.
+// The real clock sleeps; the virtual clock jumps, so a two-minute programming run
+// can be simulated in milliseconds and its waits counted exactly.
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace bw {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds since the clock's origin (fractions allowed).
+    virtual double Now() const = 0;
+    // Lets time pass until `t`. Real: sleeps (returns at once if t is past).
+    // Virtual: sets the time to t if t is later.
+    virtual void AdvanceTo(double t) = 0;
+    virtual bool IsVirtual() const = 0;
+};
+
+std::unique_ptr<Clock> MakeRealClock();     // origin: the moment of creation
+std::unique_ptr<Clock> MakeVirtualClock();  // starts at 0
+
+// Callbacks due at moments of the clock's time: the simulated wire and board, the
+// simulated operator, the end of a simulation. Runs on the GUI thread only.
+class Timeline {
+public:
+    using Id = unsigned long;
+    explicit Timeline(Clock& clock) : clock_(clock) {}
+    Clock& clock() { return clock_; }
+
+    Id ScheduleAt(double t, std::function<void()> fn);
+    void Cancel(Id id);
+    // Time of the earliest scheduled callback, or +infinity.
+    double NextDue() const;
+    // Runs every callback due at or before `t` in time order (advancing the clock to
+    // each one's moment first), then advances the clock to `t`.
+    void RunUntil(double t);
+    // Runs callbacks due now (at or before Now()).
+    void RunDue();
+
+private:
+    Clock& clock_;
+    std::multimap<double, std::pair<Id, std::function<void()>>> due_;
+    Id next_id_ = 1;
+};
+
+}  // namespace bw

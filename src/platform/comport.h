@@ -1,0 +1,139 @@
+#pragma once
+// The serial-port component and its line-state indicator, as the program uses them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "exceptions.h"
+#include "serial_device.h"
+
+namespace bw {
+
+enum class TComAction { caFail, caAbort };
+
+enum TLineError {
+    leBreak, leDeviceNotSelected, leFrame, leIO, leMode, leOutOfPaper,
+    leOverrun, leDeviceTimeOut, leRxOverflow, leParity, leTxFull
+};
+using TLineErrors = std::uint32_t;  // a set: bit n stands for TLineError n
+constexpr TLineErrors LineErrorSet(TLineError e) { return 1u << e; }
+
+using TModemStatus = std::uint32_t;  // a set of the bits below
+constexpr TModemStatus msCTS = 1u << 0;
+constexpr TModemStatus msDSR = 1u << 1;
+constexpr TModemStatus msRing = 1u << 2;
+constexpr TModemStatus msRLSD = 1u << 3;
+
+// A failure inside the component: the system's error code and its text.
+class EComError : public Exception {
+public:
+    EComError(int win_code, const std::string& text) : Exception(text), WinCode(win_code) {}
+    int WinCode;
+};
+
+class TComPort;
+using TComErrorEvent = std::function<void(TComPort* ComPort, EComError& E, TComAction& Action)>;
+using TLineErrorEvent = std::function<void(TObject* Sender, TLineErrors LineErrors)>;
+using TRxCharEvent = std::function<void(TObject* Sender, int Count)>;
+
+enum class TComPriority { pcNormal, pcRealTime };
+
+class TComPort : public TComponent {
+public:
+    explicit TComPort(std::string name);
+    ~TComPort() override;
+
+    // Line settings (fixed for this tool).
+    int BaudRate = 9600;
+    int DataBits = 8;
+    bool Parity = false;
+    int StopBits = 1;
+    int InputBufferSize = 64000;
+    int OutputBufferSize = 2048;
+    TComPriority PriorityClass = TComPriority::pcRealTime;
+    bool SynchronizeEvents = true;
+
+    bool Active() const { return device_ != nullptr; }
+    // true: opens DeviceName exclusively, empties the queues, applies the settings with DTR
+    // and RTS off, starts the line watch and raises the process priority; a failure goes
+    // through OnError and leaves the port closed. false: stops the watch, closes the device,
+    // restores the priority. Setting the state the port is in does nothing.
+    void SetActive(bool on);
+    const std::string& DeviceName() const { return device_name_; }
+    void SetDeviceName(const std::string& name);  // refused through OnError while open
+
+    // Waits for an earlier write to complete (bounded), then starts writing one byte.
+    void WriteByte(std::uint8_t b);
+    // Writes `count` bytes; with WaitOnCompletion it returns when they have left the wire
+    // (bounded: their wire time plus 1000 ms, then it returns with them still pending).
+    void Write(const std::uint8_t* buffer, int count, bool WaitOnCompletion);
+    bool WritePending();
+    int InputCount();  // reports pending line errors first
+    std::uint8_t ReadByte();
+    void PurgeInput();
+    void SetDTR();
+    void ClearDTR();
+    void SetRTS();
+    void ClearRTS();
+    TModemStatus GetModemStatus();
+
+    // The PC's serial ports (the registry's serial-port map, string values, registry order).
+    void EnumComDevicesFromRegistry(std::vector<std::string>& list);
+    // The names of the system's device namespace; the list stays as it was if the call fails.
+    void EnumDevices(std::vector<std::string>& list);
+
+    TComErrorEvent OnError;
+    TLineErrorEvent OnLineError;
+    // Notifications for the line indicators (chained by TComSignal).
+    TNotifyEvent OnAfterOpen;
+    TNotifyEvent OnAfterClose;
+    std::function<void(TObject* Sender, bool OnOff)> OnDSRChange;
+    std::function<void(TObject* Sender, bool OnOff)> OnCTSChange;
+
+private:
+    SerialDevice& OpenDevice(const char* operation);  // refuses a closed port
+    void Fail(int code, const std::string& text);      // OnError, then EAbort or EComError
+    void FailDevice(const DeviceError& e);
+    void ReportLineErrors();
+    void OnWatchEvent(const WatchEvent& e);
+    double ByteTimeMs() const;
+
+    std::string device_name_ = "COM1";
+    std::unique_ptr<SerialDevice> device_;
+    bool failure_reported_ = false;
+    std::shared_ptr<bool> alive_;
+};
+
+enum class TComSignals { siCTS, siDSR, siRing, siRLSD };
+
+class TComSignal : public TComponent {
+public:
+    explicit TComSignal(std::string name);
+    ~TComSignal() override;
+
+    void SetComPort(TComPort* port);  // hooks the port's open, close and own-line notifications
+    TComPort* ComPort() const { return port_; }
+    void SetSignal(TComSignals s) { signal_ = s; }
+    TComSignals Signal() const { return signal_; }
+    TControl* Control = nullptr;  // coloured with ColorOn / ColorOff (a TPanel)
+    int Delay = 10;
+    TColor ColorOn = clLime;
+    TColor ColorOff = clGreen;
+    bool SignalValue() const { return value_; }
+    TNotifyEvent OnSignal;
+    // Colours the control once from the current value (after the window's layout is loaded).
+    void Loaded();
+
+private:
+    void Update();  // re-reads the line; on a change stores, colours, fires OnSignal
+    bool ReadLine();
+    TComPort* port_ = nullptr;
+    TComSignals signal_ = TComSignals::siCTS;
+    bool value_ = false;
+};
+
+}  // namespace bw

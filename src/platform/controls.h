@@ -1,0 +1,215 @@
+#pragma once
+// The window framework's components as the program uses them. Each control keeps its own
+// state (so the program and tests can read it back) and mirrors every change to its native
+// peer and to the attached observers. Positions are given at 96 pixels per inch and scaled
+// by the form's density.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "observer.h"
+#include "window_system.h"
+
+namespace bw {
+
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clBtnFace = 0xFF00000F;  // the system's button-face colour
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+class TComponent : public TObject {
+public:
+    explicit TComponent(std::string name) : name_(std::move(name)) {}
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+class TForm;
+
+class TControl : public TComponent {
+public:
+    TControl(ControlKind kind, std::string name, TControl* parent);
+    ~TControl() override;
+
+    TControl* Parent() const { return parent_; }
+    TForm* OwnerForm();
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);  // logged, also when unchanged
+    // Left, top, width, height at 96 pixels per inch.
+    void SetBounds(int left, int top, int width, int height);
+    PixelRect LayoutBounds() const { return layout_; }
+    void SetFont(const FontSpec& font);
+    const FontSpec& Font() const { return font_; }
+    bool TabStop() const { return false; }  // no control of this tool is a Tab stop
+    // Paints the control at once, without waiting for the message loop.
+    void Repaint();
+    ControlPeer* Peer() const { return peer_.get(); }
+
+protected:
+    virtual double Scale() const;
+    void ApplyBounds();
+    std::unique_ptr<ControlPeer> peer_;
+    PeerCallbacks callbacks_;
+
+private:
+    TControl* parent_;
+    bool enabled_ = true;
+    PixelRect layout_;
+    FontSpec font_;
+    friend class TForm;
+};
+
+class TLabel : public TControl {
+public:
+    TLabel(std::string name, TControl* parent) : TControl(ControlKind::Label, std::move(name), parent) {}
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& text);  // logged, also when unchanged
+    bool AutoSize = false;
+
+private:
+    std::string caption_;
+};
+
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
+
+class TPanel : public TControl {
+public:
+    TPanel(std::string name, TControl* parent) : TControl(ControlKind::Panel, std::move(name), parent) {}
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& text);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);  // logged, also when unchanged
+    TBevelCut BevelOuter = TBevelCut::bvLowered;
+
+private:
+    std::string caption_;
+    TColor color_ = clBtnFace;
+};
+
+class TProgressBar : public TControl {
+public:
+    TProgressBar(std::string name, TControl* parent)
+        : TControl(ControlKind::ProgressBar, std::move(name), parent) {}
+    int Position() const { return position_; }
+    void SetPosition(int pos);  // clamped to Min..Max; logged, also when unchanged
+    int Min = 0, Max = 100, Step = 1;
+    bool Smooth = true;
+
+private:
+    int position_ = 0;
+};
+
+// A drop-down list: the operator can only pick one of its entries.
+class TComboBox : public TControl {
+public:
+    TComboBox(std::string name, TControl* parent);
+    void ClearItems();
+    void AddItem(const std::string& text);
+    int ItemCount() const { return static_cast<int>(items_.size()); }
+    const std::string& Item(int index) const { return items_.at(index); }
+    const std::vector<std::string>& Items() const { return items_; }
+    int ItemIndex() const { return index_; }
+    void SetItemIndex(int index);  // by the program: raises no OnChange
+    // The text shown: the selected entry's text, or "" when none is selected.
+    std::string Text() const;
+    // Selects the entry with exactly this text; no match leaves the selection as it is.
+    void SetText(const std::string& text);
+    int ItemHeight = 18;
+    TNotifyEvent OnChange;
+    // The operator picks entry `index` (input from the native side or a simulated operator).
+    void Pick(int index);
+
+private:
+    void Logged();
+    std::vector<std::string> items_;
+    int index_ = -1;
+};
+
+class TButton : public TControl {
+public:
+    TButton(std::string name, TControl* parent);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& text);
+    TNotifyEvent OnClick;
+    // The operator presses the button (ignored while it is disabled).
+    void Click();
+
+private:
+    std::string caption_;
+};
+
+class TGroupBox : public TControl {
+public:
+    TGroupBox(std::string name, TControl* parent)
+        : TControl(ControlKind::GroupBox, std::move(name), parent) {}
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& text);
+
+private:
+    std::string caption_;
+};
+
+// A timer whose ticks arrive through the message loop, on the platform's clock.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(std::string name);
+    ~TTimer() override;
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);  // enabling (re)starts the interval from now
+    int Interval() const { return interval_; }
+    void SetInterval(int ms);
+    TNotifyEvent OnTimer;
+    double NextDue() const;  // +infinity while disabled
+    void Tick();             // called by the message loop when due
+
+private:
+    bool enabled_ = false;
+    int interval_ = 1000;
+    double due_ = 0;
+};
+
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+class TForm : public TControl {
+public:
+    explicit TForm(std::string name);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& text);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Outer size in device pixels, border and title bar included.
+    void SetOuterSize(int width, int height);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool on);  // the first show centres the form on the screen
+    void Show() { SetVisible(true); }
+    // The form's own focus request: activates the form if it is not the active one.
+    void SetFocus();
+    int PixelsPerInch() const { return ppi_; }
+    TCloseQueryEvent OnCloseQuery;
+    // A close request (the operator or the program): asks OnCloseQuery, then closes the form;
+    // closing the main form terminates the application.
+    void Close();
+
+protected:
+    double Scale() const override { return ppi_ / 96.0; }
+
+private:
+    std::string caption_;
+    int width_ = 0, height_ = 0;
+    bool visible_ = false;
+    bool centred_ = false;
+    int ppi_ = 96;
+};
+
+}  // namespace bw

@@ -1,0 +1,51 @@
+#pragma once
+// Hooks through which everything the program shows, plays, opens and sends can be watched
+// (the simulator's event log, tests). The program itself never writes a log line.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bw {
+
+using TColor = std::uint32_t;  // 0x00BBGGRR
+
+enum class DialogKind { Error, Information, Exception };
+enum class PortAction { Open, Close, OpenFailed };
+
+class EventObserver {
+public:
+    virtual ~EventObserver() = default;
+    virtual void OnWindow(const std::string& caption, int width, int height, bool visible) {}
+    virtual void OnBeep() {}
+    virtual void OnDialog(DialogKind kind, const std::string& caption, const std::string& text) {}
+    virtual void OnTone(const std::uint8_t* data, std::size_t size) {}
+    virtual void OnLabel(const std::string& control, const std::string& text) {}
+    virtual void OnProgress(const std::string& control, int position) {}
+    virtual void OnPanelColor(const std::string& control, TColor color) {}
+    virtual void OnEnabled(const std::string& control, bool value) {}
+    virtual void OnCombo(const std::vector<std::string>& items, int selected) {}
+    virtual void OnTestOpen(const std::string& device, bool ok) {}
+    virtual void OnPort(PortAction action, const std::string& device) {}
+    virtual void OnLine(const std::string& name, bool value) {}  // "DTR" / "RTS"
+    virtual void OnTx(const std::uint8_t* data, std::size_t size) {}
+    virtual void OnPortError(const std::string& text) {}
+    virtual void OnExit(int code) {}
+};
+
+// The observers currently attached (GUI thread only).
+class Observers {
+public:
+    static void Add(EventObserver* o);
+    static void Remove(EventObserver* o);
+    template <class F>
+    static void Notify(F&& f) {
+        for (EventObserver* o : List()) f(*o);
+    }
+
+private:
+    static std::vector<EventObserver*>& List();
+};
+
+}  // namespace bw

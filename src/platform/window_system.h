@@ -1,0 +1,85 @@
+#pragma once
+// What a window toolkit backend provides: native peers for the controls, the screen's
+// density, native event processing, and modal message dialogs. Qt implements it on Linux;
+// a native Win32 implementation can take its place without touching the program.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "observer.h"
+
+namespace bw {
+
+enum class ControlKind { Form, Label, Panel, ProgressBar, ComboBox, Button, GroupBox };
+
+struct FontSpec {
+    std::string name = "MS Sans Serif";
+    int height = -11;  // negative: character height in pixels at 96 ppi, as in the layout
+    bool bold = false;
+};
+
+struct PixelRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The native side of one control. Positions and sizes are in device pixels, already scaled.
+// Every setter may be ignored by a backend that has nothing to show.
+class ControlPeer {
+public:
+    virtual ~ControlPeer() = default;
+    virtual void SetBounds(const PixelRect& r) {}
+    virtual void SetText(const std::string& text) {}  // caption, label text, combo display text
+    virtual void SetFont(const FontSpec& font) {}
+    virtual void SetEnabled(bool on) {}
+    virtual void SetVisible(bool on) {}
+    virtual void SetColor(TColor color) {}
+    virtual void SetPosition(int pos) {}                               // progress bar
+    virtual void SetItems(const std::vector<std::string>& items) {}    // combo box
+    virtual void SetItemIndex(int index) {}                            // combo box, -1: none
+    virtual void Repaint() {}
+    virtual void SetFocus() {}
+    // Form only: outer size including border and title bar, and centring on the screen.
+    virtual void SetOuterSize(int width, int height) {}
+    virtual void Center() {}
+};
+
+// Operator input coming from the native side. Called on the GUI thread.
+struct PeerCallbacks {
+    std::function<void()> clicked;          // button
+    std::function<void(int index)> picked;  // combo box, operator's choice only
+    std::function<void()> close_requested;  // form's close box
+};
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    virtual std::unique_ptr<ControlPeer> CreatePeer(ControlKind kind, ControlPeer* parent,
+                                                    PeerCallbacks callbacks) = 0;
+    // Handles every native event that is waiting; never blocks.
+    virtual void ProcessNativeEvents() = 0;
+    // Blocks until a native event arrives, Wake() is called, or `max_ms` has passed.
+    virtual void WaitNativeEvents(double max_ms) = 0;
+    // Thread-safe: makes a running WaitNativeEvents return.
+    virtual void Wake() = 0;
+};
+
+// Modal message dialogs (a separate service so a simulated operator can answer them).
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Shows a modal dialog with one OK button and returns when it has been closed.
+    virtual void ShowMessage(DialogKind kind, const std::string& caption,
+                             const std::string& text) = 0;
+    // Closes every open modal dialog (used when the process is ending).
+    virtual void CloseAll() {}
+};
+
+class Screen {
+public:
+    virtual ~Screen() = default;
+    virtual int PixelsPerInch() const = 0;
+};
+
+}  // namespace bw

@@ -1,0 +1,48 @@
+#pragma once
+// Runs the real program on a simulated PC with a simulated board, from a scenario, and
+// records the event log. Used by brennwerk-sim and by the integration tests.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace bw::sim {
+
+// An unusable scenario; `field` names the offending field (for example "board.cts").
+struct ScenarioError : std::runtime_error {
+    ScenarioError(std::string field, const std::string& message)
+        : std::runtime_error(message), field(std::move(field)) {}
+    std::string field;
+};
+
+struct RunOptions {
+    bool gui = false;       // the window on the real display, dialogs answered by a real click
+    bool realtime = false;  // waits and the wire take real time
+};
+
+struct RunResult {
+    std::vector<nlohmann::json> events;  // the event log, in order, "end" last
+    std::string end_state;               // "ended", "idle", "stalled" or "running"
+    std::optional<int> exit_code;        // the simulated process's exit code, if it ended
+    std::array<std::uint8_t, 65536> flash{};  // the board's flash at the end
+    double end_time_ms = 0;
+};
+
+// Reads a scenario file; relative paths in it are taken from the file's folder.
+nlohmann::json LoadScenarioFile(const std::string& path);
+// Runs a scenario (throws ScenarioError before anything runs if it is unusable).
+// `base_dir` resolves a relative "firmware" path. Each event is also written to `log`
+// (one JSON line each) as it happens, when given.
+RunResult RunScenario(const nlohmann::json& scenario, const std::string& base_dir,
+                      const RunOptions& options = {}, std::ostream* log = nullptr);
+
+// The project's sample firmware file (examples/Firmware.mot), for the default scenario.
+std::string DefaultFirmwarePath();
+
+}  // namespace bw::sim
