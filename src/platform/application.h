@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -49,6 +50,9 @@ public:
     // Handles every waiting message: native events, events handed over by other threads,
     // due timers and (outside modal dialogs) pending operator input.
     void ProcessMessages();
+    // One step of a message loop: handles every waiting message or, when there was none,
+    // waits for the next native event, timer or timeline callback (used by modal dialogs).
+    void HandleMessage();
     // Ends the message loop once control returns to it (closing the main form does this).
     void Terminate();
     bool Terminated() const { return terminated_; }
@@ -72,6 +76,8 @@ public:
     // Queues `fn` to run on the GUI thread at the next processing of messages. From another
     // thread the call waits until fn has run (or the application has halted).
     void Post(std::function<void()> fn);
+    // As Post, but never waits (for a thread that must not block on the GUI thread).
+    void PostAsync(std::function<void()> fn);
     bool OnGuiThread() const;
 
     // Polled at every processing of messages while no modal dialog is open (operator input).
@@ -83,9 +89,12 @@ public:
 
     void RegisterTimer(TTimer* t);
     void UnregisterTimer(TTimer* t);
+    // A form is being destroyed: forget it if it is the main form.
+    void ForgetForm(TForm* form);
 
 private:
     void AdoptMainForm(TForm* form);
+    bool ProcessPending();  // true when a posted function or a timer ran
     bool RunPosted();
     bool RunDueTimers();
     void IdleWait();
@@ -102,6 +111,7 @@ private:
     struct Posted {
         std::function<void()> fn;
         bool* done = nullptr;
+        std::shared_ptr<bool> finished;  // set once fn has run (or will never run)
     };
     mutable std::mutex mutex_;
     std::condition_variable done_cv_;
@@ -115,6 +125,7 @@ extern TApplication* Application;
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 using TMsgDlgButtons = std::uint16_t;  // a set: bit n stands for button n
 constexpr TMsgDlgButtons mbOK = 1u << 2;
+constexpr int mrOk = 1;
 
 // Shows a modal dialog (caption "Fehler" for mtError, "Information" for mtInformation) with
 // the given buttons, centred on the screen; returns when the operator has closed it.

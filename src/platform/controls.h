@@ -184,6 +184,7 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 class TForm : public TControl {
 public:
     explicit TForm(std::string name);
+    ~TForm() override;
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);
     int Width() const { return width_; }

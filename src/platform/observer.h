@@ -41,7 +41,9 @@ public:
     static void Remove(EventObserver* o);
     template <class F>
     static void Notify(F&& f) {
-        for (EventObserver* o : List()) f(*o);
+        // A copy: an observer may detach itself (or attach another) while being notified.
+        const std::vector<EventObserver*> list = List();
+        for (EventObserver* o : list) f(*o);
     }
 
 private:

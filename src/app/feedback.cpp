@@ -1,0 +1,25 @@
+#include "app/feedback.h"
+
+#include "app/main_form.h"
+#include "platform/system_api.h"
+
+namespace bw {
+
+void EnableIndicators(bool enable) {
+    MainForm->ResetPanel->SetEnabled(enable);
+    MainForm->ModePanel->SetEnabled(enable);
+    MainForm->ProgressBar->SetEnabled(enable);
+}
+
+void Beep() { sys::MessageBeep(0); }
+
+void ShowErrorDialog(const std::string& text) { MessageDlg(text, mtError, mbOK, 0); }
+
+void ReportError(const std::string& text) {
+    Beep();
+    ShowErrorDialog(text);
+}
+
+void ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, mbOK, 0); }
+
+}  // namespace bw

@@ -1,0 +1,52 @@
+#include <cstdio>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/program_state.h"
+#include "platform/system_api.h"
+
+namespace bw {
+
+std::string ProgramDirectory;
+std::string VersionText;
+
+namespace {
+
+constexpr sys::DWORD kMaxPath = 260;  // a directory of at most 259 characters and the zero
+
+// The file version's first two numbers as "a.b"; "0.0" when the record cannot be read.
+std::string ReadVersionText(const std::string& exe_path, sys::DWORD size, sys::DWORD handle) {
+    std::vector<std::uint8_t> block(size);
+    unsigned first = 0, second = 0;
+    void* info = nullptr;
+    sys::UINT info_size = 0;
+    if (sys::GetFileVersionInfoA(exe_path.c_str(), handle, size, block.data()) &&
+        sys::VerQueryValueA(block.data(), "\\", &info, &info_size) && info &&
+        info_size >= sizeof(VS_FIXEDFILEINFO)) {
+        const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(info);
+        first = fixed->dwFileVersionMS >> 16;
+        second = fixed->dwFileVersionMS & 0xFFFF;
+    }
+    char text[12];
+    std::snprintf(text, sizeof text, "%u.%u", first, second);
+    return text;
+}
+
+}  // namespace
+
+void ShowVersionCaption() {
+    const std::string exe_path = sys::ProcessArgumentZero();
+    sys::DWORD handle = 0;
+    const sys::DWORD size = sys::GetFileVersionInfoSizeA(exe_path.c_str(), &handle);
+    VersionText = size > 0 ? ReadVersionText(exe_path, size, handle) : "";
+
+    char caption[300];
+    std::snprintf(caption, sizeof caption, "Brennwerk v%s", VersionText.c_str());
+    MainForm->SetCaption(caption);
+
+    char directory[kMaxPath];
+    const sys::DWORD length = sys::GetCurrentDirectoryA(kMaxPath, directory);
+    ProgramDirectory = (length > 0 && length < kMaxPath) ? std::string(directory, length) : "";
+}
+
+}  // namespace bw

@@ -1,0 +1,22 @@
+#pragma once
+// The layer between the board stages and ComPort: single command bytes, the bounded wait for
+// the output to drain, the board's two status bytes and the two judges of those bytes.
+
+#include <cstdint>
+
+namespace bw {
+
+// Polls the output up to 97 times with 96 waits of 10 ms between; true once it has drained,
+// false after the timeout message naming `code`.
+bool WaitTransmitComplete(int code);
+// Writes one byte, then waits for it to drain.
+bool SendCommandByte(std::uint8_t value, int code);
+// Sends read-status and stores the answer in CommandBuffer from byte 0 on. Byte `judged` (0 or 1)
+// is cleared first, so that a missing answer fails the caller's test. False only when the
+// command did not drain.
+bool ReadStatus(int code, int judged);
+// Report the findings of a rejected status byte, close the port and end the process.
+[[noreturn]] void CheckFlashStatus(const std::uint8_t* status);
+[[noreturn]] void CheckIdStatus(const std::uint8_t* status);
+
+}  // namespace bw

@@ -1,0 +1,72 @@
+#include "bootmode/program_device.h"
+
+#include "app/feedback.h"
+#include "app/main_form.h"
+#include "bootmode/board_stages.h"
+#include "bootmode/run_endings.h"
+#include "firmware/run_buffers.h"
+#include "platform/system_api.h"
+
+namespace bw {
+namespace {
+
+constexpr sys::DWORD kModeEchoSettleMs = 50;
+// Gives the board time to leave boot mode before the port is closed.
+constexpr sys::DWORD kModeReleaseMs = 200;
+
+void PrepareWindow() {
+    MainForm->Repaint();
+    PageFrame = std::make_unique<std::uint8_t[]>(kPageFrameSize);
+    EnableIndicators(false);
+    MainForm->ComboBox->SetEnabled(false);
+    MainForm->ProgressBar->SetPosition(0);
+    MainForm->statusLabel->SetCaption("");
+}
+
+// The failing step has shown its message already; the tail adds none.
+[[noreturn]] void RunFailureTail() {
+    ModeLineOff();
+    FinishRun();
+}
+
+}  // namespace
+
+void ProgramDevice() {
+    LoadFirmwareFile();
+    PrepareWindow();
+    if (EnterBootMode() && SetUpLink()) EraseAndProgramFlash();
+    // The last stage ends the process on success, so every stage that comes back here failed.
+    RunFailureTail();
+}
+
+bool ModeLineOff() {
+    TComPort* port = MainForm->ComPort;
+    port->ClearRTS();
+    sys::Sleep(kModeEchoSettleMs);
+    if (port->GetModemStatus() & msCTS) {
+        MainForm->ModePanel->SetColor(MainForm->ModeComSignal->ColorOn);
+        return true;
+    }
+    MainForm->ModePanel->SetColor(MainForm->ModeComSignal->ColorOff);
+    MainForm->ModePanel->Repaint();
+    sys::Sleep(kModeReleaseMs);
+    return false;
+}
+
+void FinishRun(const char* text) {
+    EnableIndicators(true);
+    MainForm->ComboBox->SetEnabled(true);
+    if (text != nullptr) ShowInformation(text);
+    EndProcess();
+}
+
+void EndProcess() {
+    MainForm->ComPort->SetActive(false);
+    sys::ExitProcess(0);
+}
+
+// The run keeps no state of its own: its buffers (PageFrame included) are released by
+// ResetRunBuffers.
+void ResetBootmodeState() {}
+
+}  // namespace bw

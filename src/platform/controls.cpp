@@ -1,0 +1,284 @@
+#include "controls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "application.h"
+#include "platform.h"
+
+namespace bw {
+namespace {
+
+// Scales a layout value (made at 96 pixels per inch), rounding to the nearest pixel.
+int ScaleValue(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
+
+template <class F>
+void Notify(F&& f) {
+    Observers::Notify(std::forward<F>(f));
+}
+
+// Runs an operator's action through the application's guard, so that nothing it throws
+// can unwind into the native toolkit that reported the input.
+void Guarded(const std::function<void()>& fn) {
+    if (Application)
+        Application->Dispatch(fn);
+    else
+        fn();
+}
+
+}  // namespace
+
+// ---- TControl -------------------------------------------------------------------------------
+
+TControl::TControl(ControlKind kind, std::string name, TControl* parent)
+    : TComponent(std::move(name)), parent_(parent) {
+    if (parent_) font_ = parent_->font_;  // a control without a font of its own takes its parent's
+    // The callbacks reach the derived control only when input arrives, by which time it is
+    // fully constructed.
+    switch (kind) {
+        case ControlKind::Button:
+            callbacks_.clicked = [this] { static_cast<TButton*>(this)->Click(); };
+            break;
+        case ControlKind::ComboBox:
+            callbacks_.picked = [this](int i) { static_cast<TComboBox*>(this)->Pick(i); };
+            break;
+        case ControlKind::Form:
+            callbacks_.close_requested = [this] { static_cast<TForm*>(this)->Close(); };
+            break;
+        default:
+            break;
+    }
+    if (WindowSystem* ws = Services().windows)
+        peer_ = ws->CreatePeer(kind, parent_ ? parent_->Peer() : nullptr, callbacks_);
+    if (peer_ && parent_) SetFont(font_);
+}
+
+TControl::~TControl() { peer_.reset(); }
+
+TForm* TControl::OwnerForm() {
+    for (TControl* c = this; c; c = c->parent_)
+        if (auto* form = dynamic_cast<TForm*>(c)) return form;
+    return nullptr;
+}
+
+double TControl::Scale() const {
+    TControl* self = const_cast<TControl*>(this);
+    TForm* form = self->OwnerForm();
+    if (!form || static_cast<TControl*>(form) == this) return 1.0;
+    return static_cast<const TControl*>(form)->Scale();
+}
+
+void TControl::SetEnabled(bool on) {
+    enabled_ = on;
+    if (peer_) peer_->SetEnabled(on);
+    Notify([&](EventObserver& o) { o.OnEnabled(Name(), on); });
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    layout_ = {left, top, width, height};
+    ApplyBounds();
+}
+
+void TControl::ApplyBounds() {
+    if (!peer_) return;
+    double s = Scale();
+    peer_->SetBounds({ScaleValue(layout_.left, s), ScaleValue(layout_.top, s),
+                      ScaleValue(layout_.width, s), ScaleValue(layout_.height, s)});
+}
+
+void TControl::SetFont(const FontSpec& font) {
+    font_ = font;
+    if (!peer_) return;
+    FontSpec scaled = font;
+    scaled.height = ScaleValue(font.height, Scale());
+    peer_->SetFont(scaled);
+}
+
+void TControl::Repaint() {
+    if (peer_) peer_->Repaint();
+}
+
+// ---- Simple controls -----------------------------------------------------------------------
+
+void TLabel::SetCaption(const std::string& text) {
+    caption_ = text;
+    if (peer_) peer_->SetText(text);
+    Notify([&](EventObserver& o) { o.OnLabel(Name(), text); });
+}
+
+void TPanel::SetCaption(const std::string& text) {
+    caption_ = text;
+    if (peer_) peer_->SetText(text);
+}
+
+void TPanel::SetColor(TColor color) {
+    color_ = color;
+    if (peer_) peer_->SetColor(color);
+    Notify([&](EventObserver& o) { o.OnPanelColor(Name(), color); });
+}
+
+void TProgressBar::SetPosition(int pos) {
+    position_ = std::clamp(pos, Min, std::max(Min, Max));
+    if (peer_) peer_->SetPosition(position_);
+    Notify([&](EventObserver& o) { o.OnProgress(Name(), position_); });
+}
+
+void TGroupBox::SetCaption(const std::string& text) {
+    caption_ = text;
+    if (peer_) peer_->SetText(text);
+}
+
+// ---- TComboBox -----------------------------------------------------------------------------
+
+TComboBox::TComboBox(std::string name, TControl* parent)
+    : TControl(ControlKind::ComboBox, std::move(name), parent) {}
+
+void TComboBox::ClearItems() {
+    items_.clear();
+    index_ = -1;
+    if (peer_) peer_->SetItems(items_);
+    Logged();
+}
+
+void TComboBox::AddItem(const std::string& text) {
+    items_.push_back(text);
+    if (peer_) {
+        peer_->SetItems(items_);
+        peer_->SetItemIndex(index_);
+    }
+    Logged();
+}
+
+void TComboBox::SetItemIndex(int index) {
+    if (index < 0 || index >= ItemCount()) index = -1;
+    bool changed = index != index_;
+    index_ = index;
+    if (peer_) peer_->SetItemIndex(index_);
+    if (changed) Logged();
+}
+
+std::string TComboBox::Text() const { return index_ >= 0 ? items_[index_] : std::string(); }
+
+void TComboBox::SetText(const std::string& text) {
+    auto it = std::find(items_.begin(), items_.end(), text);
+    if (it != items_.end()) SetItemIndex(static_cast<int>(it - items_.begin()));
+}
+
+void TComboBox::Pick(int index) {
+    if (!Enabled() || index < 0 || index >= ItemCount()) return;
+    SetItemIndex(index);
+    if (OnChange) Guarded([this] { OnChange(this); });
+}
+
+void TComboBox::Logged() {
+    Notify([&](EventObserver& o) { o.OnCombo(items_, index_); });
+}
+
+// ---- TButton -------------------------------------------------------------------------------
+
+TButton::TButton(std::string name, TControl* parent)
+    : TControl(ControlKind::Button, std::move(name), parent) {}
+
+void TButton::SetCaption(const std::string& text) {
+    caption_ = text;
+    if (peer_) peer_->SetText(text);
+}
+
+void TButton::Click() {
+    if (!Enabled()) return;
+    if (OnClick) Guarded([this] { OnClick(this); });
+}
+
+// ---- TTimer --------------------------------------------------------------------------------
+
+namespace {
+double ClockNow() {
+    Clock* clock = Services().clock;
+    return clock ? clock->Now() : 0.0;
+}
+}  // namespace
+
+TTimer::TTimer(std::string name) : TComponent(std::move(name)) {
+    if (Application) Application->RegisterTimer(this);
+}
+
+TTimer::~TTimer() {
+    if (Application) Application->UnregisterTimer(this);
+}
+
+void TTimer::SetEnabled(bool on) {
+    enabled_ = on;
+    if (on) due_ = ClockNow() + interval_;
+}
+
+void TTimer::SetInterval(int ms) {
+    interval_ = ms;
+    if (enabled_) due_ = ClockNow() + interval_;
+}
+
+double TTimer::NextDue() const {
+    return enabled_ && interval_ > 0 ? due_ : std::numeric_limits<double>::infinity();
+}
+
+void TTimer::Tick() {
+    if (!enabled_) return;
+    // The next tick counts from this one, as a system timer does after its message.
+    due_ = ClockNow() + interval_;
+    if (OnTimer) Guarded([this] { OnTimer(this); });
+}
+
+// ---- TForm ---------------------------------------------------------------------------------
+
+TForm::TForm(std::string name) : TControl(ControlKind::Form, std::move(name), nullptr) {
+    if (Screen* screen = Services().screen) ppi_ = screen->PixelsPerInch();
+    if (ppi_ <= 0) ppi_ = 96;
+    SetFont(Font());
+}
+
+TForm::~TForm() {
+    if (Application) Application->ForgetForm(this);
+}
+
+void TForm::SetCaption(const std::string& text) {
+    caption_ = text;
+    if (peer_) peer_->SetText(text);
+}
+
+void TForm::SetOuterSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    if (peer_) peer_->SetOuterSize(width, height);
+}
+
+void TForm::SetVisible(bool on) {
+    if (on && !centred_) {
+        centred_ = true;
+        if (peer_) peer_->Center();
+    }
+    visible_ = on;
+    if (peer_) peer_->SetVisible(on);
+    Notify([&](EventObserver& o) { o.OnWindow(caption_, width_, height_, on); });
+}
+
+void TForm::SetFocus() {
+    if (peer_) peer_->SetFocus();
+}
+
+void TForm::Close() {
+    bool can_close = true;
+    bool asked = true;
+    if (OnCloseQuery) {
+        asked = false;
+        Guarded([&] {
+            OnCloseQuery(this, can_close);
+            asked = true;
+        });
+    }
+    // A close query that failed with an exception keeps the form open.
+    if (!asked || !can_close) return;
+    if (visible_) SetVisible(false);
+    if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+}  // namespace bw

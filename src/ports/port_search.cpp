@@ -1,0 +1,110 @@
+#include "ports/port_search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/feedback.h"
+#include "app/main_form.h"
+#include "bootmode/program_device.h"
+#include "platform/system_api.h"
+#include "ports/converter_name.h"
+#include "ports/port_names.h"
+
+namespace bw {
+
+namespace {
+
+constexpr sys::DWORD kValueBufferSize = 200;
+
+// Reads "PortName" from the converter's key. Reports and returns nothing on failure.
+std::optional<std::string> ReadConverterPortName(const std::string& serial_part) {
+    sys::HKEY key = nullptr;
+    if (sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, ConverterKeyPath(serial_part).c_str(), &key) !=
+        sys::ERROR_SUCCESS) {
+        ReportError("RegSchlüssel nicht gefunden !");
+        return std::nullopt;
+    }
+    char value[kValueBufferSize];
+    sys::DWORD size = kValueBufferSize;
+    if (sys::RegQueryValueExA(key, "PortName", nullptr, nullptr,
+                              reinterpret_cast<sys::BYTE*>(value), &size) != sys::ERROR_SUCCESS) {
+        sys::RegCloseKey(key);
+        ReportError("RegWert (PortName) nicht gefunden !");
+        return std::nullopt;
+    }
+    sys::RegCloseKey(key);
+    // The text ends after the bytes the read reported, or at its terminating zero.
+    const std::string text(value, std::min<sys::DWORD>(size, kValueBufferSize));
+    return text.substr(0, std::strlen(text.c_str()));
+}
+
+int FindComboEntry(const std::string& port_name) {
+    TComboBox* combo = MainForm->ComboBox;
+    for (int i = 0; i < combo->ItemCount(); ++i) {
+        if (sys::CompareStringA(sys::LOCALE_USER_DEFAULT, 0, combo->Item(i).c_str(), -1,
+                                port_name.c_str(), -1) == sys::CSTR_EQUAL) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Selects the converter's entry and opens its port. True when the port is open.
+bool OpenConverterPort(int entry) {
+    MainForm->ComPort->SetActive(false);
+    MainForm->ComboBox->SetItemIndex(entry);
+    StorePortName(MainForm->ComboBox->Text());
+    MainForm->ComPort->SetDeviceName(DevicePathOfStoredName());
+    if (OpenPort(PortNameBuffer) != 1) return false;
+    MainForm->ComPort->SetActive(true);
+    PlayAlertTone();
+    return true;
+}
+
+}  // namespace
+
+std::uint8_t SearchPort() {
+    EnableIndicators(false);
+    MainForm->ComPort->SetActive(false);
+
+    std::vector<std::string> ports;
+    MainForm->ComPort->EnumComDevicesFromRegistry(ports);
+    if (ports.empty()) {
+        ReportError("Keinen ComPort auf dem PC gefunden!");
+        return 0;
+    }
+    MainForm->ComboBox->ClearItems();
+    for (const std::string& p : ports) MainForm->ComboBox->AddItem(p);
+
+    std::vector<std::string> devices;
+    MainForm->ComPort->EnumDevices(devices);
+    bool opened = false;
+    if (!devices.empty()) {
+        const std::optional<std::string> serial = FindConverterSerialPart(devices);
+        if (!serial) {
+            ReportError("USB-Port der LCD-Platine nicht gefunden!");
+            return 0;
+        }
+        const std::optional<std::string> port_name = ReadConverterPortName(*serial);
+        if (!port_name) return 0;
+        const int entry = FindComboEntry(*port_name);
+        if (entry >= 0) opened = OpenConverterPort(entry);
+    }
+    if (!opened) {
+        ReportError("PortSuche nicht erfolgreich !");
+        return 0;
+    }
+    return 1;
+}
+
+void TMainForm::SuchenButtonClick(TObject* /*Sender*/) {
+    if (SearchPort() == 1) {
+        SuchenButton->SetEnabled(false);
+        ProgramDevice();
+    }
+}
+
+}  // namespace bw

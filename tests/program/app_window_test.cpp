@@ -1,0 +1,101 @@
+// Start-up and the main window: size, caption, the first tick, the close request.
+
+#include <gtest/gtest.h>
+
+#include "app/program_state.h"
+#include "sim_fixture.h"
+
+namespace bw::testing {
+namespace {
+
+struct SizeCase {
+    int ppi, width, height;
+};
+
+class WindowSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(WindowSize, FollowsTheScreenDensity) {
+    const SizeCase c = GetParam();
+    const sim::RunResult r = Run({{"ppi", c.ppi}, {"until", 500}});
+    const auto windows = EventsOf(r, "window");
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(windows[0].at("width"), c.width);
+    EXPECT_EQ(windows[0].at("height"), c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, WindowSize,
+                         ::testing::Values(SizeCase{72, 438, 127}, SizeCase{96, 584, 170},
+                                           SizeCase{120, 730, 212}, SizeCase{144, 876, 255},
+                                           SizeCase{192, 1168, 340}));
+
+struct CaptionCase {
+    json version;
+    const char* caption;
+};
+
+class Caption : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(Caption, ShowsTheFileVersionsFirstTwoNumbers) {
+    const sim::RunResult r = Run({{"version", GetParam().version}, {"until", 500}});
+    const auto windows = EventsOf(r, "window");
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(windows[0].at("caption"), GetParam().caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, Caption,
+                         ::testing::Values(CaptionCase{"7.3.0.0", "Brennwerk v7.3"},
+                                           CaptionCase{"1.12.0.0", "Brennwerk v1.12"},
+                                           CaptionCase{"0.0.0.0", "Brennwerk v0.0"},
+                                           CaptionCase{"65535.65535.9.9", "Brennwerk v65535.65535"},
+                                           CaptionCase{nullptr, "Brennwerk v"},
+                                           CaptionCase{"unreadable", "Brennwerk v0.0"}));
+
+TEST(StartUp, TheWindowIsHiddenUntilTheFirstTickOneSecondLater) {
+    const sim::RunResult r = Run({{"until", 5000}, {"device_names", json::array()}});
+    const auto windows = EventsOf(r, "window");
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0].at("t"), 0);
+    EXPECT_FALSE(windows[0].at("visible").get<bool>());
+    EXPECT_EQ(windows[1].at("t"), 1000);
+    EXPECT_TRUE(windows[1].at("visible").get<bool>());
+    // Nothing happens before the tick, and the timer never ticks again.
+    for (const json& e : r.events)
+        if (e.at("ev") != "window") EXPECT_GE(e.at("t").get<double>(), 1000) << e.dump();
+    EXPECT_EQ(DialogTexts(r).size(), 1u);
+}
+
+TEST(StartUp, ProgramDirectoryIsTheWorkingDirectory) {
+    Run({{"cwd", "D:\\Werk\\Platinen"}, {"until", 500}});
+    EXPECT_EQ(ProgramDirectory, "D:\\Werk\\Platinen");
+    Run({{"cwd", "C:\\"}, {"until", 500}});
+    EXPECT_EQ(ProgramDirectory, "C:\\");
+    Run({{"cwd", nullptr}, {"until", 500}});
+    EXPECT_EQ(ProgramDirectory, "");
+    Run({{"cwd", "C:\\" + std::string(257, 'x')}, {"until", 500}});
+    EXPECT_EQ(ProgramDirectory, "") << "longer than 259 characters";
+}
+
+TEST(StartUp, CloseWhileIdleClosesThePortAndEndsWithZero) {
+    const sim::RunResult r = Run({{"until", 8000},
+                                  {"registry", json::object()},
+                                  {"operator",
+                                   {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}},
+                                    {{"at", 3000}, {"do", "close"}}}}});
+    EXPECT_FALSE(PortOpenAtEnd(r));
+    const auto exits = EventsOf(r, "exit");
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0].at("code"), 0);
+    EXPECT_EQ(r.end_state, "ended");
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(Feedback, BothPanelsStartInTheOffColour) {
+    const sim::RunResult r = Run({{"until", 500}});
+    for (const char* panel : {"ResetPanel", "ModePanel"}) {
+        const auto last = LastWhere(r, "panel", "name", panel);
+        if (last) EXPECT_EQ(last->at("color"), "clGreen") << panel;
+    }
+}
+
+}  // namespace
+}  // namespace bw::testing
