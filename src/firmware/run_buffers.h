@@ -14,11 +14,14 @@ constexpr int kCodeImageSize = 33010;
 constexpr int kDataImageUsed = 2100;
 constexpr int kDataImageSize = 2110;
 constexpr int kPageFrameSize = 265;
+constexpr int kFirmwarePathSize = 300;
 
 extern std::unique_ptr<std::uint8_t[]> CommandBuffer;
 extern std::unique_ptr<std::uint8_t[]> CodeImage;
 extern std::unique_ptr<std::uint8_t[]> DataImage;
 extern std::unique_ptr<std::uint8_t[]> PageFrame;
+// The firmware file's full path; held only while the file stage runs.
+extern std::unique_ptr<char[]> FirmwarePath;
 
 extern std::int32_t CodeBaseAddress;
 extern std::int32_t DataBaseAddress;

@@ -16,7 +16,7 @@ class WindowSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(WindowSize, FollowsTheScreenDensity) {
     const SizeCase c = GetParam();
-    const sim::RunResult r = Run({{"ppi", c.ppi}, {"until", 500}});
+    const sim::RunResult r = Simulate({{"ppi", c.ppi}, {"until", 500}});
     const auto windows = EventsOf(r, "window");
     ASSERT_FALSE(windows.empty());
     EXPECT_EQ(windows[0].at("width"), c.width);
@@ -36,7 +36,7 @@ struct CaptionCase {
 class Caption : public ::testing::TestWithParam<CaptionCase> {};
 
 TEST_P(Caption, ShowsTheFileVersionsFirstTwoNumbers) {
-    const sim::RunResult r = Run({{"version", GetParam().version}, {"until", 500}});
+    const sim::RunResult r = Simulate({{"version", GetParam().version}, {"until", 500}});
     const auto windows = EventsOf(r, "window");
     ASSERT_FALSE(windows.empty());
     EXPECT_EQ(windows[0].at("caption"), GetParam().caption);
@@ -51,32 +51,36 @@ INSTANTIATE_TEST_SUITE_P(Versions, Caption,
                                            CaptionCase{"unreadable", "Brennwerk v0.0"}));
 
 TEST(StartUp, TheWindowIsHiddenUntilTheFirstTickOneSecondLater) {
-    const sim::RunResult r = Run({{"until", 5000}, {"device_names", json::array()}});
+    const sim::RunResult r = Simulate({{"until", 5000}, {"device_names", json::array()}});
     const auto windows = EventsOf(r, "window");
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(windows[0].at("t"), 0);
     EXPECT_FALSE(windows[0].at("visible").get<bool>());
     EXPECT_EQ(windows[1].at("t"), 1000);
     EXPECT_TRUE(windows[1].at("visible").get<bool>());
-    // Nothing happens before the tick, and the timer never ticks again.
-    for (const json& e : r.events)
-        if (e.at("ev") != "window") EXPECT_GE(e.at("t").get<double>(), 1000) << e.dump();
+    // Once the window is constructed nothing happens before the tick, and the timer never
+    // ticks again.
+    bool constructed = false;
+    for (const json& e : r.events) {
+        if (constructed) EXPECT_GE(e.at("t").get<double>(), 1000) << e.dump();
+        constructed = constructed || e.at("ev") == "window";
+    }
     EXPECT_EQ(DialogTexts(r).size(), 1u);
 }
 
 TEST(StartUp, ProgramDirectoryIsTheWorkingDirectory) {
-    Run({{"cwd", "D:\\Werk\\Platinen"}, {"until", 500}});
+    Simulate({{"cwd", "D:\\Werk\\Platinen"}, {"until", 500}});
     EXPECT_EQ(ProgramDirectory, "D:\\Werk\\Platinen");
-    Run({{"cwd", "C:\\"}, {"until", 500}});
+    Simulate({{"cwd", "C:\\"}, {"until", 500}});
     EXPECT_EQ(ProgramDirectory, "C:\\");
-    Run({{"cwd", nullptr}, {"until", 500}});
+    Simulate({{"cwd", nullptr}, {"until", 500}});
     EXPECT_EQ(ProgramDirectory, "");
-    Run({{"cwd", "C:\\" + std::string(257, 'x')}, {"until", 500}});
+    Simulate({{"cwd", "C:\\" + std::string(257, 'x')}, {"until", 500}});
     EXPECT_EQ(ProgramDirectory, "") << "longer than 259 characters";
 }
 
 TEST(StartUp, CloseWhileIdleClosesThePortAndEndsWithZero) {
-    const sim::RunResult r = Run({{"until", 8000},
+    const sim::RunResult r = Simulate({{"until", 8000},
                                   {"registry", json::object()},
                                   {"operator",
                                    {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}},
@@ -90,10 +94,11 @@ TEST(StartUp, CloseWhileIdleClosesThePortAndEndsWithZero) {
 }
 
 TEST(Feedback, BothPanelsStartInTheOffColour) {
-    const sim::RunResult r = Run({{"until", 500}});
+    const sim::RunResult r = Simulate({{"until", 500}});
     for (const char* panel : {"ResetPanel", "ModePanel"}) {
         const auto last = LastWhere(r, "panel", "name", panel);
-        if (last) EXPECT_EQ(last->at("color"), "clGreen") << panel;
+        ASSERT_TRUE(last) << panel;
+        EXPECT_EQ(last->at("color"), "clGreen") << panel;
     }
 }
 

@@ -74,7 +74,7 @@ TEST_P(SearchFailure, ReportsAndLeavesTheWindowIdle) {
     const SearchCase& c = GetParam();
     json scenario = c.pc;
     scenario["until"] = 5000;
-    const sim::RunResult r = Run(scenario);
+    const sim::RunResult r = Simulate(scenario);
 
     EXPECT_EQ(DialogTexts(r), c.dialogs);
     const auto combos = EventsOf(r, "combo");
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Search, SearchFailure, ::testing::ValuesIn(SearchCases(
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Search, SuccessOpensTheConverterPortPlaysTheToneAndStartsTheRun) {
-    const sim::RunResult r = Run({{"until", 3000}});
+    const sim::RunResult r = Simulate({{"until", 3000}});
     const auto tests = EventsOf(r, "test_open");
     ASSERT_EQ(tests.size(), 1u);
     EXPECT_EQ(tests[0].at("device"), "\\\\.\\COM5");
@@ -115,7 +115,7 @@ TEST(Search, SuccessOpensTheConverterPortPlaysTheToneAndStartsTheRun) {
 }
 
 TEST(Search, PortTenAndAboveIsReachedThroughTheDevicePrefix) {
-    const sim::RunResult r = Run({{"until", 3000},
+    const sim::RunResult r = Simulate({{"until", 3000},
                                   {"serial_ports", {"COM1", "COM10"}},
                                   {"registry", {{kKey, {{"PortName", "COM10"}}}}},
                                   {"ports", {{"COM10", "board"}}}});
@@ -127,7 +127,7 @@ TEST(Search, PortTenAndAboveIsReachedThroughTheDevicePrefix) {
 
 TEST(Search, NonStringPortEntriesAreSkipped) {
     const sim::RunResult r =
-        Run({{"until", 5000},
+        Simulate({{"until", 5000},
              {"serial_ports", {"COM1", {{"type", "REG_DWORD"}, {"data", 7}}, "COM5"}},
              {"device_names", json::array()}});
     EXPECT_EQ(EventsOf(r, "combo").back().at("items"), json({"COM1", "COM5"}));
@@ -135,7 +135,7 @@ TEST(Search, NonStringPortEntriesAreSkipped) {
 
 TEST(Search, SearchButtonRetriesAfterAFailure) {
     // The first search finds no converter; the operator plugs nothing in and retries.
-    const sim::RunResult r = Run({{"until", 5000},
+    const sim::RunResult r = Simulate({{"until", 5000},
                                   {"device_names", {"C:"}},
                                   {"operator", {{{"at", 2000}, {"do", "suchen"}}}}});
     EXPECT_EQ(DialogTexts(r), std::vector<std::string>(2, "USB-Port der LCD-Platine nicht gefunden!"));
@@ -143,7 +143,7 @@ TEST(Search, SearchButtonRetriesAfterAFailure) {
 }
 
 TEST(Search, ClosesAPortTheOperatorOpenedAndLeavesItClosedWhenItFails) {
-    const sim::RunResult r = Run({{"until", 5000},
+    const sim::RunResult r = Simulate({{"until", 5000},
                                   {"registry", {{kKey, {{"PortName", "COM7"}}}}},
                                   {"operator",
                                    {{{"at", 2000}, {"do", "pick"}, {"entry", "COM1"}},
@@ -158,7 +158,7 @@ TEST(Search, ClosesAPortTheOperatorOpenedAndLeavesItClosedWhenItFails) {
 }
 
 TEST(PortChoice, PickingAPortOpensItWithoutToneOrRun) {
-    const sim::RunResult r = Run({{"until", 5000},
+    const sim::RunResult r = Simulate({{"until", 5000},
                                   {"registry", json::object()},
                                   {"operator", {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}}}}});
     EXPECT_TRUE(PortOpenAtEnd(r));
@@ -170,7 +170,7 @@ TEST(PortChoice, PickingAPortOpensItWithoutToneOrRun) {
 }
 
 TEST(PortChoice, PickingTheOpenPortAgainReopensIt) {
-    const sim::RunResult r = Run({{"until", 5000},
+    const sim::RunResult r = Simulate({{"until", 5000},
                                   {"registry", json::object()},
                                   {"operator",
                                    {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}},
@@ -181,7 +181,7 @@ TEST(PortChoice, PickingTheOpenPortAgainReopensIt) {
 }
 
 TEST(PortChoice, PickingAHeldPortReportsItAndDisablesTheIndicators) {
-    const sim::RunResult r = Run({{"until", 5000},
+    const sim::RunResult r = Simulate({{"until", 5000},
                                   {"registry", json::object()},
                                   {"ports", {{"COM1", "held"}, {"COM5", "board"}}},
                                   {"operator", {{{"at", 2000}, {"do", "pick"}, {"entry", "COM1"}}}}});
@@ -195,7 +195,7 @@ TEST(PortChoice, PickingAHeldPortReportsItAndDisablesTheIndicators) {
 
 TEST(PortErrors, LineErrorWhileIdleShowsOneDialogAndClosesThePort) {
     const sim::RunResult r =
-        Run({{"until", 5000},
+        Simulate({{"until", 5000},
              {"registry", json::object()},
              {"board", {{"faults", {{{"after_tx_bytes", 0}, {"kind", "line_error"}}}}}},
              {"operator", {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}}}}});

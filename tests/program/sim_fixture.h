@@ -13,7 +13,7 @@ namespace bw::testing {
 
 using nlohmann::json;
 
-inline sim::RunResult Run(const json& scenario) {
+inline sim::RunResult Simulate(const json& scenario) {
     return sim::RunScenario(scenario, BW_SOURCE_DIR "/examples");
 }
 

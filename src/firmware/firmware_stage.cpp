@@ -1,0 +1,108 @@
+// The file stage of the programming run: reads "Firmware.mot" from the program's directory into
+// the code-flash and data-flash images. Any failure is reported and ends the process before the
+// board is touched.
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "app/feedback.h"
+#include "app/main_form.h"
+#include "app/program_state.h"
+#include "firmware/char_source.h"
+#include "firmware/firmware_check.h"
+#include "firmware/firmware_error.h"
+#include "firmware/run_buffers.h"
+#include "platform/system_api.h"
+
+namespace bw {
+
+std::unique_ptr<std::uint8_t[]> CommandBuffer;
+std::unique_ptr<std::uint8_t[]> CodeImage;
+std::unique_ptr<std::uint8_t[]> DataImage;
+std::unique_ptr<std::uint8_t[]> PageFrame;
+std::unique_ptr<char[]> FirmwarePath;
+
+std::int32_t CodeBaseAddress = 0;
+std::int32_t DataBaseAddress = 0;
+bool DataFlashPresent = false;
+
+void ResetRunBuffers() {
+    CommandBuffer.reset();
+    CodeImage.reset();
+    DataImage.reset();
+    PageFrame.reset();
+    FirmwarePath.reset();
+    CodeBaseAddress = 0;
+    DataBaseAddress = 0;
+    DataFlashPresent = false;
+}
+
+namespace {
+
+constexpr const char* kFirmwareFileName = "Firmware.mot";
+constexpr std::uint8_t kErasedByte = 0xFF;
+
+// The opened file as the reader's character source (text mode is the platform's part).
+class TextFileSource : public CharSource {
+  public:
+    explicit TextFileSource(sys::TextFile& file) : file_(file) {}
+    int Next() override { return file_.GetChar(); }
+
+  private:
+    sys::TextFile& file_;
+};
+
+void ObtainFileStageBuffers() {
+    CommandBuffer = std::make_unique<std::uint8_t[]>(kCommandBufferSize);
+    CodeImage = std::make_unique<std::uint8_t[]>(kCodeImageSize);
+    std::fill_n(CodeImage.get(), kCodeImageUsed, kErasedByte);
+    DataImage = std::make_unique<std::uint8_t[]>(kDataImageSize);
+    std::fill_n(DataImage.get(), kDataImageUsed, kErasedByte);
+    FirmwarePath = std::make_unique<char[]>(kFirmwarePathSize);
+}
+
+// False when the path does not fit into FirmwarePath; such a file cannot be opened.
+bool FormatFirmwarePath() {
+    const int length =
+        std::snprintf(FirmwarePath.get(), kFirmwarePathSize, "%s%c%s", ProgramDirectory.c_str(),
+                      sys::PathSeparator(), kFirmwareFileName);
+    return length >= 0 && length < kFirmwarePathSize;
+}
+
+// The operator sees the error first; then the file and the port are closed and the process ends.
+[[noreturn]] void FailFileStage(const char* message, std::unique_ptr<sys::TextFile> file) {
+    ReportError(message);
+    file.reset();
+    if (MainForm != nullptr) MainForm->ComPort->SetActive(false);
+    sys::ExitProcess(0);
+}
+
+}  // namespace
+
+void LoadFirmwareFile() {
+    ObtainFileStageBuffers();
+    std::unique_ptr<sys::TextFile> file;
+    if (FormatFirmwarePath()) file = sys::OpenTextFile(FirmwarePath.get());
+    if (file == nullptr) FailFileStage(kFirmwareOpenMessage, nullptr);
+
+    const ImageBuffers buffers{
+        .code = {CodeImage.get(), static_cast<std::size_t>(kCodeImageUsed)},
+        .data = {DataImage.get(), static_cast<std::size_t>(kDataImageUsed)},
+        .field = {CommandBuffer.get(), static_cast<std::size_t>(kCommandBufferSize)},
+    };
+    TextFileSource source(*file);
+    const FirmwareLayout layout = ReadFirmware(source, buffers);
+    if (layout.error != FirmwareError::kNone) {
+        FailFileStage(FirmwareErrorMessage(layout.error), std::move(file));
+    }
+
+    file.reset();
+    FirmwarePath.reset();
+    CodeBaseAddress = layout.code_base;
+    DataFlashPresent = layout.data_flash_present;
+    if (DataFlashPresent) DataBaseAddress = layout.data_base;
+}
+
+}  // namespace bw
