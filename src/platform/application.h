@@ -20,7 +20,7 @@ namespace bw {
 enum class HaltReason { None, ProcessExit, Terminated, SimulationEnd };
 
 class TApplication {
-public:
+  public:
     TApplication();
     ~TApplication();
 
@@ -92,7 +92,7 @@ public:
     // A form is being destroyed: forget it if it is the main form.
     void ForgetForm(TForm* form);
 
-private:
+  private:
     void AdoptMainForm(TForm* form);
     bool ProcessPending();  // true when a posted function or a timer ran
     bool RunPosted();

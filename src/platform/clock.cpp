@@ -8,9 +8,10 @@ namespace bw {
 namespace {
 
 class RealClock : public Clock {
-public:
+  public:
     double Now() const override {
-        std::chrono::duration<double, std::milli> since = std::chrono::steady_clock::now() - origin_;
+        std::chrono::duration<double, std::milli> since =
+            std::chrono::steady_clock::now() - origin_;
         return since.count();
     }
     void AdvanceTo(double t) override {
@@ -19,26 +20,30 @@ public:
     }
     bool IsVirtual() const override { return false; }
 
-private:
+  private:
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
 };
 
 class VirtualClock : public Clock {
-public:
+  public:
     double Now() const override { return now_; }
     void AdvanceTo(double t) override {
         if (t > now_) now_ = t;
     }
     bool IsVirtual() const override { return true; }
 
-private:
+  private:
     double now_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Clock> MakeRealClock() { return std::make_unique<RealClock>(); }
-std::unique_ptr<Clock> MakeVirtualClock() { return std::make_unique<VirtualClock>(); }
+std::unique_ptr<Clock> MakeRealClock() {
+    return std::make_unique<RealClock>();
+}
+std::unique_ptr<Clock> MakeVirtualClock() {
+    return std::make_unique<VirtualClock>();
+}
 
 Timeline::Id Timeline::ScheduleAt(double t, std::function<void()> fn) {
     Id id = next_id_++;

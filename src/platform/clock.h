@@ -10,7 +10,7 @@
 namespace bw {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds since the clock's origin (fractions allowed).
     virtual double Now() const = 0;
@@ -26,7 +26,7 @@ std::unique_ptr<Clock> MakeVirtualClock();  // starts at 0
 // Callbacks due at moments of the clock's time: the simulated wire and board, the
 // simulated operator, the end of a simulation. Runs on the GUI thread only.
 class Timeline {
-public:
+  public:
     using Id = unsigned long;
     explicit Timeline(Clock& clock) : clock_(clock) {}
     Clock& clock() { return clock_; }
@@ -41,7 +41,7 @@ public:
     // Runs callbacks due now (at or before Now()).
     void RunDue();
 
-private:
+  private:
     Clock& clock_;
     std::multimap<double, std::pair<Id, std::function<void()>>> due_;
     Id next_id_ = 1;

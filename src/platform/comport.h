@@ -16,11 +16,22 @@ namespace bw {
 enum class TComAction { caFail, caAbort };
 
 enum TLineError {
-    leBreak, leDeviceNotSelected, leFrame, leIO, leMode, leOutOfPaper,
-    leOverrun, leDeviceTimeOut, leRxOverflow, leParity, leTxFull
+    leBreak,
+    leDeviceNotSelected,
+    leFrame,
+    leIO,
+    leMode,
+    leOutOfPaper,
+    leOverrun,
+    leDeviceTimeOut,
+    leRxOverflow,
+    leParity,
+    leTxFull
 };
 using TLineErrors = std::uint32_t;  // a set: bit n stands for TLineError n
-constexpr TLineErrors LineErrorSet(TLineError e) { return 1u << e; }
+constexpr TLineErrors LineErrorSet(TLineError e) {
+    return 1u << e;
+}
 
 using TModemStatus = std::uint32_t;  // a set of the bits below
 constexpr TModemStatus msCTS = 1u << 0;
@@ -30,7 +41,7 @@ constexpr TModemStatus msRLSD = 1u << 3;
 
 // A failure inside the component: the system's error code and its text.
 class EComError : public Exception {
-public:
+  public:
     EComError(int win_code, const std::string& text) : Exception(text), WinCode(win_code) {}
     int WinCode;
 };
@@ -43,7 +54,7 @@ using TRxCharEvent = std::function<void(TObject* Sender, int Count)>;
 enum class TComPriority { pcNormal, pcRealTime };
 
 class TComPort : public TComponent {
-public:
+  public:
     explicit TComPort(std::string name);
     ~TComPort() override;
 
@@ -80,6 +91,9 @@ public:
     void SetRTS();
     void ClearRTS();
     TModemStatus GetModemStatus();
+    // The input lines without any report: false when the port is closed or the device fails
+    // (the line indicators read through this, so they never raise errors of their own).
+    bool PeekModemStatus(TModemStatus& status);
 
     // The PC's serial ports (the registry's serial-port map, string values, registry order).
     void EnumComDevicesFromRegistry(std::vector<std::string>& list);
@@ -94,12 +108,21 @@ public:
     std::function<void(TObject* Sender, bool OnOff)> OnDSRChange;
     std::function<void(TObject* Sender, bool OnOff)> OnCTSChange;
 
-private:
-    SerialDevice& OpenDevice(const char* operation);  // refuses a closed port
-    void Fail(int code, const std::string& text);      // OnError, then EAbort or EComError
-    void FailDevice(const DeviceError& e);
+  private:
+    SerialDevice& OpenDevice(const char* operation);            // refuses a closed port
+    [[noreturn]] void Fail(int code, const std::string& text);  // OnError, then EAbort or EComError
+    [[noreturn]] void FailDevice(const DeviceError& e);
     void ReportLineErrors();
+    // The start of every reading, writing and counting call: refuses a closed port, reports
+    // pending line errors, and refuses the call if the line-error handler closed the port.
+    SerialDevice& DeviceAfterLineErrors(const char* operation);
     void OnWatchEvent(const WatchEvent& e);
+    void Open();
+    void Close();
+    void StartWatch();
+    void ChangeModemLine(const char* operation, ModemLine line, bool on);
+    void ReportModemChange(std::uint32_t changed);
+    void ReportWatchFailure(int code, const std::string& text, bool vanished);
     double ByteTimeMs() const;
 
     std::string device_name_ = "COM1";
@@ -111,13 +134,13 @@ private:
 enum class TComSignals { siCTS, siDSR, siRing, siRLSD };
 
 class TComSignal : public TComponent {
-public:
+  public:
     explicit TComSignal(std::string name);
     ~TComSignal() override;
 
     void SetComPort(TComPort* port);  // hooks the port's open, close and own-line notifications
     TComPort* ComPort() const { return port_; }
-    void SetSignal(TComSignals s) { signal_ = s; }
+    void SetSignal(TComSignals s);  // hooks the new line's change notification
     TComSignals Signal() const { return signal_; }
     TControl* Control = nullptr;  // coloured with ColorOn / ColorOff (a TPanel)
     int Delay = 10;
@@ -128,9 +151,14 @@ public:
     // Colours the control once from the current value (after the window's layout is loaded).
     void Loaded();
 
-private:
+  private:
     void Update();  // re-reads the line; on a change stores, colours, fires OnSignal
     bool ReadLine();
+    void Hook(TComPort& port);
+    void ShowValue();
+    // Shared with the handlers installed on the port: they stop calling this component once it
+    // is gone or watches another port, and keep passing events on to the earlier handlers.
+    std::shared_ptr<TComSignal*> hook_token_;
     TComPort* port_ = nullptr;
     TComSignals signal_ = TComSignals::siCTS;
     bool value_ = false;

@@ -11,7 +11,9 @@ namespace bw {
 namespace {
 
 // Scales a layout value (made at 96 pixels per inch), rounding to the nearest pixel.
-int ScaleValue(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
+int ScaleValue(int value, double scale) {
+    return static_cast<int>(std::lround(value * scale));
+}
 
 template <class F>
 void Notify(F&& f) {
@@ -54,7 +56,9 @@ TControl::TControl(ControlKind kind, std::string name, TControl* parent)
     if (peer_ && parent_) SetFont(font_);
 }
 
-TControl::~TControl() { peer_.reset(); }
+TControl::~TControl() {
+    peer_.reset();
+}
 
 TForm* TControl::OwnerForm() {
     for (TControl* c = this; c; c = c->parent_)
@@ -158,7 +162,9 @@ void TComboBox::SetItemIndex(int index) {
     if (changed) Logged();
 }
 
-std::string TComboBox::Text() const { return index_ >= 0 ? items_[index_] : std::string(); }
+std::string TComboBox::Text() const {
+    return index_ >= 0 ? items_[index_] : std::string();
+}
 
 void TComboBox::SetText(const std::string& text) {
     auto it = std::find(items_.begin(), items_.end(), text);

@@ -19,25 +19,25 @@ constexpr TColor clLime = 0x00FF00;
 constexpr TColor clBtnFace = 0xFF00000F;  // the system's button-face colour
 
 class TObject {
-public:
+  public:
     virtual ~TObject() = default;
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class TComponent : public TObject {
-public:
+  public:
     explicit TComponent(std::string name) : name_(std::move(name)) {}
     const std::string& Name() const { return name_; }
 
-private:
+  private:
     std::string name_;
 };
 
 class TForm;
 
 class TControl : public TComponent {
-public:
+  public:
     TControl(ControlKind kind, std::string name, TControl* parent);
     ~TControl() override;
 
@@ -56,13 +56,13 @@ public:
     void Repaint();
     ControlPeer* Peer() const { return peer_.get(); }
 
-protected:
+  protected:
     virtual double Scale() const;
     void ApplyBounds();
     std::unique_ptr<ControlPeer> peer_;
     PeerCallbacks callbacks_;
 
-private:
+  private:
     TControl* parent_;
     bool enabled_ = true;
     PixelRect layout_;
@@ -71,34 +71,36 @@ private:
 };
 
 class TLabel : public TControl {
-public:
-    TLabel(std::string name, TControl* parent) : TControl(ControlKind::Label, std::move(name), parent) {}
+  public:
+    TLabel(std::string name, TControl* parent)
+        : TControl(ControlKind::Label, std::move(name), parent) {}
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);  // logged, also when unchanged
     bool AutoSize = false;
 
-private:
+  private:
     std::string caption_;
 };
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
 
 class TPanel : public TControl {
-public:
-    TPanel(std::string name, TControl* parent) : TControl(ControlKind::Panel, std::move(name), parent) {}
+  public:
+    TPanel(std::string name, TControl* parent)
+        : TControl(ControlKind::Panel, std::move(name), parent) {}
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);
     TColor Color() const { return color_; }
     void SetColor(TColor color);  // logged, also when unchanged
     TBevelCut BevelOuter = TBevelCut::bvLowered;
 
-private:
+  private:
     std::string caption_;
     TColor color_ = clBtnFace;
 };
 
 class TProgressBar : public TControl {
-public:
+  public:
     TProgressBar(std::string name, TControl* parent)
         : TControl(ControlKind::ProgressBar, std::move(name), parent) {}
     int Position() const { return position_; }
@@ -106,13 +108,13 @@ public:
     int Min = 0, Max = 100, Step = 1;
     bool Smooth = true;
 
-private:
+  private:
     int position_ = 0;
 };
 
 // A drop-down list: the operator can only pick one of its entries.
 class TComboBox : public TControl {
-public:
+  public:
     TComboBox(std::string name, TControl* parent);
     void ClearItems();
     void AddItem(const std::string& text);
@@ -130,14 +132,14 @@ public:
     // The operator picks entry `index` (input from the native side or a simulated operator).
     void Pick(int index);
 
-private:
+  private:
     void Logged();
     std::vector<std::string> items_;
     int index_ = -1;
 };
 
 class TButton : public TControl {
-public:
+  public:
     TButton(std::string name, TControl* parent);
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);
@@ -145,24 +147,24 @@ public:
     // The operator presses the button (ignored while it is disabled).
     void Click();
 
-private:
+  private:
     std::string caption_;
 };
 
 class TGroupBox : public TControl {
-public:
+  public:
     TGroupBox(std::string name, TControl* parent)
         : TControl(ControlKind::GroupBox, std::move(name), parent) {}
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);
 
-private:
+  private:
     std::string caption_;
 };
 
 // A timer whose ticks arrive through the message loop, on the platform's clock.
 class TTimer : public TComponent {
-public:
+  public:
     explicit TTimer(std::string name);
     ~TTimer() override;
     bool Enabled() const { return enabled_; }
@@ -173,7 +175,7 @@ public:
     double NextDue() const;  // +infinity while disabled
     void Tick();             // called by the message loop when due
 
-private:
+  private:
     bool enabled_ = false;
     int interval_ = 1000;
     double due_ = 0;
@@ -182,7 +184,7 @@ private:
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 class TForm : public TControl {
-public:
+  public:
     explicit TForm(std::string name);
     ~TForm() override;
     const std::string& Caption() const { return caption_; }
@@ -202,10 +204,10 @@ public:
     // closing the main form terminates the application.
     void Close();
 
-protected:
+  protected:
     double Scale() const override { return ppi_ / 96.0; }
 
-private:
+  private:
     std::string caption_;
     int width_ = 0, height_ = 0;
     bool visible_ = false;

@@ -6,14 +6,14 @@ namespace bw {
 
 // The framework's exception base: carries the text shown to the operator.
 class Exception : public std::runtime_error {
-public:
+  public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
     std::string Message() const { return what(); }
 };
 
 // The silent abort: unwinds the running event handler and is dropped without a message.
 class EAbort : public Exception {
-public:
+  public:
     EAbort() : Exception("Operation aborted") {}
 };
 

@@ -15,28 +15,30 @@ enum class DialogKind { Error, Information, Exception };
 enum class PortAction { Open, Close, OpenFailed };
 
 class EventObserver {
-public:
+  public:
     virtual ~EventObserver() = default;
-    virtual void OnWindow(const std::string& caption, int width, int height, bool visible) {}
+    virtual void OnWindow(const std::string& /*caption*/, int /*width*/, int /*height*/,
+                          bool /*visible*/) {}
     virtual void OnBeep() {}
-    virtual void OnDialog(DialogKind kind, const std::string& caption, const std::string& text) {}
-    virtual void OnTone(const std::uint8_t* data, std::size_t size) {}
-    virtual void OnLabel(const std::string& control, const std::string& text) {}
-    virtual void OnProgress(const std::string& control, int position) {}
-    virtual void OnPanelColor(const std::string& control, TColor color) {}
-    virtual void OnEnabled(const std::string& control, bool value) {}
-    virtual void OnCombo(const std::vector<std::string>& items, int selected) {}
-    virtual void OnTestOpen(const std::string& device, bool ok) {}
-    virtual void OnPort(PortAction action, const std::string& device) {}
-    virtual void OnLine(const std::string& name, bool value) {}  // "DTR" / "RTS"
-    virtual void OnTx(const std::uint8_t* data, std::size_t size) {}
-    virtual void OnPortError(const std::string& text) {}
-    virtual void OnExit(int code) {}
+    virtual void OnDialog(DialogKind /*kind*/, const std::string& /*caption*/,
+                          const std::string& /*text*/) {}
+    virtual void OnTone(const std::uint8_t* /*data*/, std::size_t /*size*/) {}
+    virtual void OnLabel(const std::string& /*control*/, const std::string& /*text*/) {}
+    virtual void OnProgress(const std::string& /*control*/, int /*position*/) {}
+    virtual void OnPanelColor(const std::string& /*control*/, TColor /*color*/) {}
+    virtual void OnEnabled(const std::string& /*control*/, bool /*value*/) {}
+    virtual void OnCombo(const std::vector<std::string>& /*items*/, int /*selected*/) {}
+    virtual void OnTestOpen(const std::string& /*device*/, bool /*ok*/) {}
+    virtual void OnPort(PortAction /*action*/, const std::string& /*device*/) {}
+    virtual void OnLine(const std::string& /*name*/, bool /*value*/) {}  // "DTR" / "RTS"
+    virtual void OnTx(const std::uint8_t* /*data*/, std::size_t /*size*/) {}
+    virtual void OnPortError(const std::string& /*text*/) {}
+    virtual void OnExit(int /*code*/) {}
 };
 
 // The observers currently attached (GUI thread only).
 class Observers {
-public:
+  public:
     static void Add(EventObserver* o);
     static void Remove(EventObserver* o);
     template <class F>
@@ -46,7 +48,7 @@ public:
         for (EventObserver* o : list) f(*o);
     }
 
-private:
+  private:
     static std::vector<EventObserver*>& List();
 };
 

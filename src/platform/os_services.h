@@ -23,7 +23,7 @@ struct RegValue {
 // Read-only view of HKEY_LOCAL_MACHINE. Key paths compare case-insensitively; a leading
 // backslash is ignored.
 class Registry {
-public:
+  public:
     virtual ~Registry() = default;
     // The key's values in the registry's order, or nothing if the key does not exist.
     virtual std::optional<std::vector<RegValue>> ReadKey(const std::string& path) const = 0;
@@ -31,7 +31,7 @@ public:
 
 // The system's device namespace (DOS device names).
 class DeviceNamespace {
-public:
+  public:
     virtual ~DeviceNamespace() = default;
     // Every name in system order, or nothing if the query fails.
     virtual std::optional<std::vector<std::string>> Names() const = 0;
@@ -39,7 +39,7 @@ public:
 
 // The test opening of a port: read-only, no sharing, existing device.
 class PortProbe {
-public:
+  public:
     virtual ~PortProbe() = default;
     // True when the device exists and nobody (this program included) holds it.
     // `path` is the program's device name, such as "\\.\COM5".
@@ -48,14 +48,14 @@ public:
 
 // The executable's version record.
 class VersionInfo {
-public:
+  public:
     virtual ~VersionInfo() = default;
     // The raw version block of the file, empty if it has none.
     virtual std::vector<std::uint8_t> ReadBlock(const std::string& exe_path) = 0;
 };
 
 class WorkingDirectory {
-public:
+  public:
     virtual ~WorkingDirectory() = default;
     // The current directory as the system reports it, or nothing if it cannot be read.
     virtual std::optional<std::string> Current() const = 0;
@@ -63,20 +63,20 @@ public:
 
 // A file's raw bytes, read one at a time.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     virtual int Next() = 0;  // 0..255, or -1 at the end
 };
 
 class Files {
-public:
+  public:
     virtual ~Files() = default;
     virtual std::unique_ptr<ByteSource> OpenRead(const std::string& path) = 0;  // null: fails
     virtual char PathSeparator() const = 0;
 };
 
 class Sound {
-public:
+  public:
     virtual ~Sound() = default;
     // Starts playing a WAVE image and returns at once; the image stays valid while it plays.
     virtual void PlayAsync(const std::uint8_t* wave, std::size_t size) = 0;
@@ -84,7 +84,7 @@ public:
 };
 
 class ProcessControl {
-public:
+  public:
     virtual ~ProcessControl() = default;
     virtual std::string ExecutablePath() const = 0;  // argument 0, "" if there is none
     // Raises the scheduling priority as far as the system permits; never fails.

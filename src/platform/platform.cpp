@@ -7,6 +7,8 @@ Platform& Services() {
     return installed;
 }
 
-void InstallPlatform(const Platform& p) { Services() = p; }
+void InstallPlatform(const Platform& p) {
+    Services() = p;
+}
 
 }  // namespace bw

@@ -52,7 +52,7 @@ struct WatchEvent {
 using WatchSink = std::function<void(const WatchEvent&)>;
 
 class SerialDevice {
-public:
+  public:
     virtual ~SerialDevice() = default;
     // Queues bytes for sending and returns at once.
     virtual void Write(const std::uint8_t* data, std::size_t size) = 0;
@@ -77,7 +77,7 @@ public:
 };
 
 class SerialDevices {
-public:
+  public:
     virtual ~SerialDevices() = default;
     // Opens the device for exclusive reading and writing, with `settings`, DTR and RTS off,
     // both queues empty. `path` is the program's device name, such as "\\.\COM5".

@@ -72,7 +72,7 @@ void Sleep(DWORD ms);
 // A file opened for reading in text mode, as the C run-time does on Windows on every system:
 // carriage returns are dropped and a byte 0x1A ends the file.
 class TextFile {
-public:
+  public:
     virtual ~TextFile() = default;
     virtual int GetChar() = 0;  // the next byte, or -1 (EOF)
 };

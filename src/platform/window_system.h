@@ -27,21 +27,21 @@ struct PixelRect {
 // The native side of one control. Positions and sizes are in device pixels, already scaled.
 // Every setter may be ignored by a backend that has nothing to show.
 class ControlPeer {
-public:
+  public:
     virtual ~ControlPeer() = default;
-    virtual void SetBounds(const PixelRect& r) {}
-    virtual void SetText(const std::string& text) {}  // caption, label text, combo display text
-    virtual void SetFont(const FontSpec& font) {}
-    virtual void SetEnabled(bool on) {}
-    virtual void SetVisible(bool on) {}
-    virtual void SetColor(TColor color) {}
-    virtual void SetPosition(int pos) {}                               // progress bar
-    virtual void SetItems(const std::vector<std::string>& items) {}    // combo box
-    virtual void SetItemIndex(int index) {}                            // combo box, -1: none
+    virtual void SetBounds(const PixelRect& /*r*/) {}
+    virtual void SetText(const std::string& /*text*/) {}  // caption, label text, combo display text
+    virtual void SetFont(const FontSpec& /*font*/) {}
+    virtual void SetEnabled(bool /*on*/) {}
+    virtual void SetVisible(bool /*on*/) {}
+    virtual void SetColor(TColor /*color*/) {}
+    virtual void SetPosition(int /*pos*/) {}                             // progress bar
+    virtual void SetItems(const std::vector<std::string>& /*items*/) {}  // combo box
+    virtual void SetItemIndex(int /*index*/) {}                          // combo box, -1: none
     virtual void Repaint() {}
     virtual void SetFocus() {}
     // Form only: outer size including border and title bar, and centring on the screen.
-    virtual void SetOuterSize(int width, int height) {}
+    virtual void SetOuterSize(int /*width*/, int /*height*/) {}
     virtual void Center() {}
 };
 
@@ -53,7 +53,7 @@ struct PeerCallbacks {
 };
 
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
     virtual std::unique_ptr<ControlPeer> CreatePeer(ControlKind kind, ControlPeer* parent,
                                                     PeerCallbacks callbacks) = 0;
@@ -67,7 +67,7 @@ public:
 
 // Modal message dialogs (a separate service so a simulated operator can answer them).
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // Shows a modal dialog with one OK button and returns when it has been closed.
     virtual void ShowMessage(DialogKind kind, const std::string& caption,
@@ -77,7 +77,7 @@ public:
 };
 
 class Screen {
-public:
+  public:
     virtual ~Screen() = default;
     virtual int PixelsPerInch() const = 0;
 };

@@ -1,0 +1,339 @@
+#include "application.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "platform.h"
+
+namespace bw {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+constexpr double kMaxNativeWaitMs = 10;  // how long the real-time loop sleeps in one go
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+std::uintptr_t ThisThread() {
+    return std::hash<std::thread::id>{}(std::this_thread::get_id());
+}
+
+// Counts an open modal dialog for as long as it is shown, also when it ends by an exception.
+class ModalScope {
+  public:
+    explicit ModalScope(TApplication* app) : app_(app) {
+        if (app_) app_->EnterModal();
+    }
+    ~ModalScope() {
+        if (app_) app_->LeaveModal();
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+  private:
+    TApplication* app_;
+};
+
+}  // namespace
+
+TApplication::TApplication() : gui_thread_(ThisThread()) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    {
+        // Release any thread still waiting for a posted function.
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Posted& p : posted_)
+            if (p.finished) *p.finished = true;
+        posted_.clear();
+    }
+    done_cv_.notify_all();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::AdoptMainForm(TForm* form) {
+    if (main_form_) return;
+    main_form_ = form;
+    // The window exists now, still hidden.
+    Observers::Notify([&](EventObserver& o) {
+        o.OnWindow(form->Caption(), form->Width(), form->Height(), form->Visible());
+    });
+}
+
+void TApplication::ForgetForm(TForm* form) {
+    if (main_form_ == form) main_form_ = nullptr;
+}
+
+// ---- The message loop ----------------------------------------------------------------------
+
+int TApplication::Run() {
+    if (main_form_ && ShowMainForm) Dispatch([this] { main_form_->Show(); });
+    while (!terminated_ && halted_ == HaltReason::None) {
+        if (ProcessPending()) continue;
+        if (terminated_ || halted_ != HaltReason::None) break;
+        Clock* clock = Services().clock;
+        bool idle_virtual = clock && clock->IsVirtual() && NextTimerDue() == kInfinity &&
+                            (!Services().timeline || Services().timeline->NextDue() == kInfinity);
+        bool nothing_posted;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            nothing_posted = posted_.empty();
+        }
+        // In virtual time nothing can happen any more: no timer, nothing scheduled.
+        if (idle_virtual && nothing_posted) break;
+        try {
+            IdleWait();
+        } catch (const ProcessHalt&) {
+            break;  // a timeline callback ended the process
+        }
+    }
+    return exit_code_;
+}
+
+void TApplication::ProcessMessages() {
+    ThrowIfHalted();
+    ProcessPending();
+    ThrowIfHalted();
+}
+
+void TApplication::HandleMessage() {
+    ThrowIfHalted();
+    if (!ProcessPending()) {
+        Clock* clock = Services().clock;
+        Timeline* timeline = Services().timeline;
+        double next = std::min(NextTimerDue(), timeline ? timeline->NextDue() : kInfinity);
+        if (clock && clock->IsVirtual() && next == kInfinity) {
+            // Nothing will happen in virtual time: wait for the operator on the native side.
+            if (WindowSystem* ws = Services().windows) ws->WaitNativeEvents(kMaxNativeWaitMs);
+        } else {
+            IdleWait();
+        }
+    }
+    ThrowIfHalted();
+}
+
+bool TApplication::ProcessPending() {
+    if (WindowSystem* ws = Services().windows) ws->ProcessNativeEvents();
+    if (halted_ != HaltReason::None) return false;
+    bool any = RunPosted();
+    if (halted_ != HaltReason::None) return any;
+    any = RunDueTimers() || any;
+    if (halted_ != HaltReason::None || modal_depth_ > 0) return any;
+    // Operator input is taken only when no modal dialog is open, as a real window would.
+    std::vector<std::function<void()>> inputs = inputs_;
+    for (auto& poll : inputs) {
+        Dispatch(poll);
+        if (halted_ != HaltReason::None) break;
+    }
+    return any;
+}
+
+bool TApplication::RunPosted() {
+    std::deque<Posted> batch;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batch.swap(posted_);
+    }
+    if (batch.empty()) return false;
+    for (Posted& p : batch) {
+        if (halted_ == HaltReason::None) Dispatch(p.fn);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (p.finished) *p.finished = true;
+    }
+    done_cv_.notify_all();
+    return true;
+}
+
+bool TApplication::RunDueTimers() {
+    Clock* clock = Services().clock;
+    if (!clock) return false;
+    double now = clock->Now();
+    bool any = false;
+    // A handler may create or destroy timers: tick from a copy, skipping removed ones.
+    std::vector<TTimer*> timers = timers_;
+    for (TTimer* t : timers) {
+        if (halted_ != HaltReason::None) break;
+        if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) continue;
+        if (t->NextDue() <= now) {
+            t->Tick();
+            any = true;
+        }
+    }
+    return any;
+}
+
+double TApplication::NextTimerDue() const {
+    double next = kInfinity;
+    for (TTimer* t : timers_) next = std::min(next, t->NextDue());
+    return next;
+}
+
+void TApplication::IdleWait() {
+    Clock* clock = Services().clock;
+    Timeline* timeline = Services().timeline;
+    if (!clock) return;
+    double next = std::min(NextTimerDue(), timeline ? timeline->NextDue() : kInfinity);
+    if (clock->IsVirtual()) {
+        if (next == kInfinity) return;
+        if (timeline)
+            timeline->RunUntil(next);
+        else
+            clock->AdvanceTo(next);
+        return;
+    }
+    double wait = std::clamp(next - clock->Now(), 0.0, kMaxNativeWaitMs);
+    if (WindowSystem* ws = Services().windows)
+        ws->WaitNativeEvents(wait);
+    else
+        clock->AdvanceTo(clock->Now() + wait);
+    if (timeline) timeline->RunDue();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (WindowSystem* ws = Services().windows) ws->Wake();
+}
+
+// ---- The guard -----------------------------------------------------------------------------
+
+void TApplication::Dispatch(const std::function<void()>& handler) {
+    ++handler_depth_;
+    std::string shown;
+    bool show = false;
+    try {
+        handler();
+    } catch (const EAbort&) {
+        // The silent abort: the handler is abandoned without a word.
+    } catch (const ProcessHalt&) {
+        // The process is ending: the loop notices the halt and stops.
+    } catch (const std::exception& e) {
+        show = true;
+        shown = e.what();
+    } catch (...) {
+        show = true;
+    }
+    if (show) {
+        try {
+            ShowException(shown);
+        } catch (...) {
+            // A halt while the message box was open: nothing more to show.
+        }
+    }
+    --handler_depth_;
+}
+
+void TApplication::ShowException(const std::string& text) {
+    std::string message = text;
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+    Observers::Notify([&](EventObserver& o) { o.OnDialog(DialogKind::Exception, Title, message); });
+    ModalScope modal(this);
+    if (Dialogs* dialogs = Services().dialogs)
+        dialogs->ShowMessage(DialogKind::Exception, Title, message);
+}
+
+// ---- The end of the process ----------------------------------------------------------------
+
+void TApplication::ExitProcess(int code) {
+    Observers::Notify([&](EventObserver& o) { o.OnExit(code); });
+    Halt(HaltReason::ProcessExit, code);
+    if (Dialogs* dialogs = Services().dialogs) dialogs->CloseAll();
+    throw ProcessHalt{code};
+}
+
+void TApplication::Halt(HaltReason reason, int code) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (halted_ != HaltReason::None) return;
+        halted_ = reason;
+        exit_code_ = code;
+    }
+    done_cv_.notify_all();
+    if (WindowSystem* ws = Services().windows) ws->Wake();
+}
+
+void TApplication::ThrowIfHalted() const {
+    if (halted_ != HaltReason::None) throw ProcessHalt{exit_code_};
+}
+
+// ---- Hand-over from other threads ----------------------------------------------------------
+
+void TApplication::Post(std::function<void()> fn) {
+    if (OnGuiThread()) {
+        PostAsync(std::move(fn));
+        return;
+    }
+    auto finished = std::make_shared<bool>(false);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (halted_ != HaltReason::None) return;
+    posted_.push_back(Posted{std::move(fn), nullptr, finished});
+    if (WindowSystem* ws = Services().windows) ws->Wake();
+    done_cv_.wait(lock, [&] { return *finished || halted_ != HaltReason::None; });
+}
+
+void TApplication::PostAsync(std::function<void()> fn) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.push_back(Posted{std::move(fn), nullptr, nullptr});
+    }
+    if (WindowSystem* ws = Services().windows) ws->Wake();
+}
+
+bool TApplication::OnGuiThread() const {
+    return ThisThread() == gui_thread_;
+}
+
+void TApplication::AddInputSource(std::function<void()> poll) {
+    inputs_.push_back(std::move(poll));
+}
+
+void TApplication::RegisterTimer(TTimer* t) {
+    if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) timers_.push_back(t);
+}
+
+void TApplication::UnregisterTimer(TTimer* t) {
+    timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
+}
+
+// ---- Message dialogs -----------------------------------------------------------------------
+
+namespace {
+
+std::string DialogCaption(TMsgDlgType type) {
+    switch (type) {
+        case mtError:
+            return "Fehler";
+        case mtInformation:
+            return "Information";
+        case mtWarning:
+            return "Warnung";
+        case mtConfirmation:
+            return "Bestätigung";
+        case mtCustom:
+            break;
+    }
+    return Application ? Application->Title : std::string();
+}
+
+}  // namespace
+
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons /*Buttons*/,
+               int /*HelpCtx*/) {
+    if (Application) Application->ThrowIfHalted();
+    DialogKind kind = DlgType == mtInformation ? DialogKind::Information : DialogKind::Error;
+    std::string caption = DialogCaption(DlgType);
+    Observers::Notify([&](EventObserver& o) { o.OnDialog(kind, caption, Msg); });
+    {
+        ModalScope modal(Application);
+        if (Dialogs* dialogs = Services().dialogs) dialogs->ShowMessage(kind, caption, Msg);
+    }
+    if (Application) Application->ThrowIfHalted();
+    return mrOk;
+}
+
+}  // namespace bw

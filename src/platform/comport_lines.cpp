@@ -1,0 +1,54 @@
+// The modem lines of the serial-port component.
+
+#include "comport.h"
+#include "observer.h"
+
+namespace bw {
+
+void TComPort::ChangeModemLine(const char* operation, ModemLine line, bool on) {
+    SerialDevice& device = OpenDevice(operation);
+    try {
+        device.SetModemLine(line, on);
+    } catch (const DeviceError& e) {
+        FailDevice(e);
+    }
+    const char* name = line == ModemLine::DTR ? "DTR" : "RTS";
+    Observers::Notify([&](EventObserver& o) { o.OnLine(name, on); });
+}
+
+void TComPort::SetDTR() {
+    ChangeModemLine("SetDTR", ModemLine::DTR, true);
+}
+void TComPort::ClearDTR() {
+    ChangeModemLine("ClearDTR", ModemLine::DTR, false);
+}
+void TComPort::SetRTS() {
+    ChangeModemLine("SetRTS", ModemLine::RTS, true);
+}
+void TComPort::ClearRTS() {
+    ChangeModemLine("ClearRTS", ModemLine::RTS, false);
+}
+
+// The device's line bits are laid out as the status set: CTS, DSR, RING, RLSD.
+static_assert(kCts == msCTS && kDsr == msDSR && kRing == msRing && kRlsd == msRLSD);
+
+TModemStatus TComPort::GetModemStatus() {
+    SerialDevice& device = OpenDevice("GetModemStatus");
+    try {
+        return device.ModemStatus();
+    } catch (const DeviceError& e) {
+        FailDevice(e);
+    }
+}
+
+bool TComPort::PeekModemStatus(TModemStatus& status) {
+    if (!device_) return false;
+    try {
+        status = device_->ModemStatus();
+        return true;
+    } catch (const DeviceError&) {
+        return false;  // the program's next call or the line watch reports the failure
+    }
+}
+
+}  // namespace bw

@@ -1,0 +1,78 @@
+// Opening and closing the serial-port component's device, and its device name.
+
+#include "application.h"
+#include "comport.h"
+#include "comport_codes.h"
+#include "observer.h"
+#include "platform.h"
+
+namespace bw {
+
+TComPort::TComPort(std::string name) : TComponent(std::move(name)) {}
+
+TComPort::~TComPort() {
+    // No events at destruction: the handlers' owners may already be gone.
+    if (!device_) return;
+    alive_.reset();
+    device_->StopWatch();
+    device_->Close();
+    device_.reset();
+    if (PriorityClass == TComPriority::pcRealTime) Services().process->RestorePriority();
+}
+
+void TComPort::SetActive(bool on) {
+    if (on == Active()) return;
+    if (on) {
+        Open();
+    } else {
+        Close();
+    }
+}
+
+void TComPort::SetDeviceName(const std::string& name) {
+    if (name == device_name_) return;
+    if (device_) Fail(comport_codes::kBusy, "DeviceName: cannot change while the port is open");
+    device_name_ = name;
+}
+
+void TComPort::Open() {
+    SerialSettings settings;
+    settings.baud = BaudRate;
+    settings.data_bits = DataBits;
+    settings.stop_bits = StopBits;
+    settings.parity = Parity;
+    settings.input_queue = static_cast<std::size_t>(InputBufferSize);
+    settings.output_queue = static_cast<std::size_t>(OutputBufferSize);
+    try {
+        device_ = Services().serial->Open(device_name_, settings);
+    } catch (const DeviceError& e) {
+        Observers::Notify(
+            [&](EventObserver& o) { o.OnPort(PortAction::OpenFailed, device_name_); });
+        Fail(e.code, e.what());
+    }
+    failure_reported_ = false;
+    alive_ = std::make_shared<bool>(true);
+    Observers::Notify([&](EventObserver& o) { o.OnPort(PortAction::Open, device_name_); });
+    StartWatch();
+    if (PriorityClass == TComPriority::pcRealTime) Services().process->RaisePriority();
+    if (OnAfterOpen) OnAfterOpen(this);
+}
+
+void TComPort::Close() {
+    // Events of the closed device that are still queued for the GUI thread are dropped.
+    alive_.reset();
+    std::unique_ptr<SerialDevice> device = std::move(device_);
+    device->StopWatch();
+    device->Close();
+    device.reset();
+    if (PriorityClass == TComPriority::pcRealTime) Services().process->RestorePriority();
+    Observers::Notify([&](EventObserver& o) { o.OnPort(PortAction::Close, device_name_); });
+    if (OnAfterClose) OnAfterClose(this);
+}
+
+double TComPort::ByteTimeMs() const {
+    const int bits = 1 + DataBits + (Parity ? 1 : 0) + StopBits;
+    return 1000.0 * bits / BaudRate;
+}
+
+}  // namespace bw

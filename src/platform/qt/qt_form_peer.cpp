@@ -1,0 +1,114 @@
+#include "qt_form_peer.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "qt_icon.h"
+
+namespace bw {
+namespace {
+
+constexpr int kFrameSettleMs = 100;  // the window manager adds its frame shortly after showing
+
+class FormWidget : public QWidget {
+  public:
+    explicit FormWidget(std::function<void()> close_requested)
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+          close_requested_(std::move(close_requested)) {
+        setFocusPolicy(Qt::NoFocus);
+        setWindowIcon(BrennwerkIcon());
+    }
+
+    void SetOuterSize(int width, int height) {
+        outer_ = QSize(width, height);
+        ApplyOuterSize();
+    }
+    void SetClientSize(int width, int height) {
+        if (!outer_.isValid()) setFixedSize(width, height);
+    }
+    void RequestCentre() {
+        centre_pending_ = true;
+        if (isVisible()) Centre();
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        // The framework decides (close query, hiding, ending the loop).
+        event->ignore();
+        CallFromQt(close_requested_);
+    }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        Settle();
+        QTimer::singleShot(kFrameSettleMs, this, [this] { Settle(); });
+    }
+
+  private:
+    // Border and title bar as the window manager draws them (none under offscreen).
+    QMargins FrameMargins() const {
+        QRect outer = frameGeometry(), inner = geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    void ApplyOuterSize() {
+        if (!outer_.isValid()) return;
+        QMargins m = FrameMargins();
+        QSize client(outer_.width() - m.left() - m.right(), outer_.height() - m.top() - m.bottom());
+        if (client != size() || minimumSize() != maximumSize()) setFixedSize(client);
+    }
+    void Centre() {
+        QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        QSize outer = outer_.isValid() ? outer_ : frameGeometry().size();
+        QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - outer.width()) / 2,
+             area.y() + (area.height() - outer.height()) / 2);
+    }
+    void Settle() {
+        ApplyOuterSize();
+        if (centre_pending_) Centre();
+    }
+
+    std::function<void()> close_requested_;
+    QSize outer_;
+    bool centre_pending_ = false;
+};
+
+class FormPeer : public QtPeer {
+  public:
+    explicit FormPeer(std::function<void()> close_requested)
+        : QtPeer(new FormWidget(std::move(close_requested))) {}
+
+    void SetText(const std::string& text) override {
+        if (widget_) widget_->setWindowTitle(QString::fromStdString(text));
+    }
+    void SetBounds(const PixelRect& r) override {
+        if (widget_) Form()->SetClientSize(r.width, r.height);  // the position is the centre
+    }
+    void SetOuterSize(int width, int height) override {
+        if (widget_) Form()->SetOuterSize(width, height);
+    }
+    void Center() override {
+        if (widget_) Form()->RequestCentre();
+    }
+    void SetFocus() override {
+        if (!widget_) return;
+        widget_->activateWindow();
+        widget_->raise();
+    }
+
+  private:
+    FormWidget* Form() const { return static_cast<FormWidget*>(widget_.data()); }
+};
+
+}  // namespace
+
+std::unique_ptr<QtPeer> MakeFormPeer(std::function<void()> close_requested) {
+    return std::make_unique<FormPeer>(std::move(close_requested));
+}
+
+}  // namespace bw
