@@ -5,11 +5,11 @@
 
 namespace bw::boot {
 
-constexpr std::uint8_t kSync = 0x00;           // sent 16 times before the baud-rate command
-constexpr std::uint8_t kBaudRate = 0xB0;       // the board echoes it
+constexpr std::uint8_t kSync = 0x00;      // sent 16 times before the baud-rate command
+constexpr std::uint8_t kBaudRate = 0xB0;  // the board echoes it
 constexpr std::uint8_t kClearStatus = 0x50;
 constexpr std::uint8_t kIdCheck = 0xF5;
-constexpr std::uint8_t kReadStatus = 0x70;     // answered with two status bytes
+constexpr std::uint8_t kReadStatus = 0x70;  // answered with two status bytes
 constexpr std::uint8_t kErase = 0xA7;
 constexpr std::uint8_t kEraseConfirm = 0xD0;
 constexpr std::uint8_t kPageProgram = 0x41;

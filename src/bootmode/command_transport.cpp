@@ -71,7 +71,8 @@ void CheckFlashStatus(const std::uint8_t* status) {
 }
 
 void CheckIdStatus(const std::uint8_t* status) {
-    const std::uint8_t state = (status[boot::kIdStatusIndex] >> boot::kIdStateShift) & boot::kIdStateMask;
+    const std::uint8_t state =
+        (status[boot::kIdStatusIndex] >> boot::kIdStateShift) & boot::kIdStateMask;
     Beep();
     if (state == boot::kIdStateNotChecked) ShowErrorDialog("ID nicht geprüft!");
     if (state == boot::kIdStateMismatch) ShowErrorDialog("ID nicht abgestimmt!");

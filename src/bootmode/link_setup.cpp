@@ -88,7 +88,9 @@ bool TryIdCode(std::uint8_t code_byte) {
     return ReadStatus(drain::kStatusAfterIdFrame, boot::kIdStatusIndex);
 }
 
-bool IdVerified() { return CommandBuffer[boot::kIdStatusIndex] == boot::kIdVerified; }
+bool IdVerified() {
+    return CommandBuffer[boot::kIdStatusIndex] == boot::kIdVerified;
+}
 
 bool PassIdCheck() {
     if (!TryIdCode(kFirstIdCodeByte)) return false;

@@ -12,6 +12,8 @@ struct SizeCase {
     int ppi, width, height;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.ppi << " ppi"; }
+
 class WindowSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(WindowSize, FollowsTheScreenDensity) {
@@ -32,6 +34,8 @@ struct CaptionCase {
     json version;
     const char* caption;
 };
+
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.version.dump(); }
 
 class Caption : public ::testing::TestWithParam<CaptionCase> {};
 
@@ -62,7 +66,9 @@ TEST(StartUp, TheWindowIsHiddenUntilTheFirstTickOneSecondLater) {
     // ticks again.
     bool constructed = false;
     for (const json& e : r.events) {
-        if (constructed) EXPECT_GE(e.at("t").get<double>(), 1000) << e.dump();
+        if (constructed) {
+            EXPECT_GE(e.at("t").get<double>(), 1000) << e.dump();
+        }
         constructed = constructed || e.at("ev") == "window";
     }
     EXPECT_EQ(DialogTexts(r).size(), 1u);

@@ -29,6 +29,8 @@ struct SearchCase {
     std::string port_name_buffer;
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<SearchCase> SearchCases() {
     const std::vector<std::string> all = {"COM1", "COM5"};
     return {

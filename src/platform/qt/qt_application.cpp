@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QtGlobal>
+#include <cstdio>
 #include <QFont>
 
 #include "qt_backend.h"
@@ -6,8 +8,27 @@
 
 namespace bw {
 
+namespace {
+
+// Platform plugins without real windows (offscreen, used headless) complain about every
+// window-manager request they cannot honour; those notes say nothing about the program.
+QtMessageHandler previous_handler = nullptr;
+
+void FilterPluginNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.startsWith("This plugin does not support")) return;
+    if (type == QtWarningMsg && text.startsWith("QStandardPaths: XDG_RUNTIME_DIR")) return;
+    if (previous_handler) {
+        previous_handler(type, context, text);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+}
+
+}  // namespace
+
 void EnsureQtApplication() {
     if (QApplication::instance()) return;
+    previous_handler = qInstallMessageHandler(FilterPluginNotes);
     // QApplication keeps references to argc and argv for its whole life.
     static int argc = 1;
     static char name[] = "brennwerk";

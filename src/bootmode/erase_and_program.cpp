@@ -1,0 +1,156 @@
+// Erase and programming: one erase of the whole flash, then the code flash and (when the file
+// held data-flash records) the data flash, page by page, each judged by the board's status.
+
+#include <cstdint>
+
+#include "app/feedback.h"
+#include "app/main_form.h"
+#include "bootmode/board_stages.h"
+#include "bootmode/boot_commands.h"
+#include "bootmode/command_transport.h"
+#include "bootmode/drain_wait_codes.h"
+#include "bootmode/page_frame.h"
+#include "bootmode/page_progress.h"
+#include "bootmode/run_endings.h"
+#include "firmware/flash_pages.h"
+#include "firmware/run_buffers.h"
+#include "platform/application.h"
+#include "platform/system_api.h"
+
+namespace bw {
+namespace {
+
+constexpr sys::DWORD kCommandGapMs = 50;
+// The erase is given its full time; the board's status is not polled meanwhile.
+constexpr int kEraseTicks = 100;
+constexpr sys::DWORD kEraseTickMs = 60;
+constexpr sys::DWORD kPageWriteMs = 300;
+constexpr sys::DWORD kAfterPageMs = 50;
+constexpr sys::DWORD kPhaseShownMs = 1000;
+
+// What distinguishes the two programming phases.
+struct FlashPhase {
+    const char* text;
+    const char* done_text;
+    const std::uint8_t* image;
+    int image_used;
+    std::int32_t start_address;
+    std::int32_t bound;      // pages are sent while the page address is below it
+    std::int32_t end_value;  // the end of the progress scale
+    int clear_code;
+    int frame_code;
+    int status_code;
+    bool take_focus;  // the code phase pulls the input focus back to the window after each page
+};
+
+// The progress scale of each phase ends at its page bound. The bounds are those the file
+// checks use, so an accepted file never has a page beyond its image.
+FlashPhase CodePhase() {
+    return {.text = "Code-Flash programmieren",
+            .done_text = "Code-Flash programmiert",
+            .image = CodeImage.get(),
+            .image_used = kCodeImageUsed,
+            .start_address = CodeBaseAddress,
+            .bound = kCodePagesBelow,
+            .end_value = kCodePagesBelow,
+            .clear_code = drain::kClearBeforeCodePage,
+            .frame_code = drain::kCodePageFrame,
+            .status_code = drain::kStatusAfterCodePage,
+            .take_focus = true};
+}
+
+FlashPhase DataPhase() {
+    return {.text = "Daten-Flash programmieren",
+            .done_text = "Daten-Flash programmiert",
+            .image = DataImage.get(),
+            .image_used = kDataImageUsed,
+            .start_address = DataBaseAddress,
+            .bound = kDataPagesBelow,
+            .end_value = kDataPagesBelow,
+            .clear_code = drain::kClearBeforeDataPage,
+            .frame_code = drain::kDataPageFrame,
+            .status_code = drain::kStatusAfterDataPage,
+            .take_focus = false};
+}
+
+void ShowStage(const char* text) {
+    MainForm->statusLabel->SetCaption(text);
+    MainForm->statusLabel->Repaint();
+}
+
+// Anything but exactly "ready, no error" ends the process with the status's findings.
+void RequireReadyStatus() {
+    if (CommandBuffer[boot::kFlashStatusIndex] != boot::kStatusReady)
+        CheckFlashStatus(CommandBuffer.get());
+}
+
+bool Erase() {
+    ShowStage("Flash löschen");
+    if (!SendCommandByte(boot::kClearStatus, drain::kClearBeforeErase)) return false;
+    sys::Sleep(kCommandGapMs);
+    if (!SendCommandByte(boot::kErase, drain::kEraseCommand)) return false;
+    if (!SendCommandByte(boot::kEraseConfirm, drain::kEraseConfirmation)) return false;
+    for (int tick = 0; tick < kEraseTicks; ++tick) {
+        Application->ProcessMessages();
+        MainForm->ProgressBar->SetPosition(tick);
+        sys::Sleep(kEraseTickMs);
+    }
+    if (!ReadStatus(drain::kStatusAfterErase, boot::kFlashStatusIndex)) return false;
+    RequireReadyStatus();
+    ShowStage("Flash gelöscht");
+    sys::Sleep(kPhaseShownMs);
+    return true;
+}
+
+bool ProgramPage(const FlashPhase& phase) {
+    if (!SendCommandByte(boot::kClearStatus, phase.clear_code)) return false;
+    sys::Sleep(kCommandGapMs);
+    MainForm->ComPort->Write(PageFrame.get(), kPageFrameLength, true);
+    if (!WaitTransmitComplete(phase.frame_code)) return false;
+    sys::Sleep(kPageWriteMs);
+    if (!ReadStatus(phase.status_code, boot::kFlashStatusIndex)) return false;
+    RequireReadyStatus();
+    return true;
+}
+
+bool ProgramPhase(const FlashPhase& phase) {
+    ShowStage(phase.text);
+    MainForm->ProgressBar->SetPosition(0);
+    const float step = PageProgressStep(phase.end_value, phase.start_address);
+    float sum = 0.0f;
+    std::int32_t image_index = 0;
+    for (std::int32_t page = phase.start_address; page < phase.bound; page += kPageBytes) {
+        BuildPageFrame(PageFrame.get(), page, phase.image, phase.image_used, image_index);
+        image_index += kPageBytes;
+        if (!ProgramPage(phase)) return false;
+        sum = AddPageProgress(sum, step);
+        Application->ProcessMessages();
+        MainForm->ProgressBar->SetPosition(ProgressPosition(sum));
+        sys::Sleep(kAfterPageMs);
+        if (phase.take_focus) MainForm->SetFocus();
+    }
+    MainForm->ProgressBar->SetPosition(100);
+    ShowStage(phase.done_text);
+    sys::Sleep(kPhaseShownMs);
+    return true;
+}
+
+[[noreturn]] void SuccessEnd() {
+    Beep();
+    // With CTS stuck on the board may still be in boot mode: no success is claimed then.
+    if (!ModeLineOff()) FinishRun("Programmierung erfolgreich beendet!");
+    FinishRun();
+}
+
+}  // namespace
+
+bool EraseAndProgramFlash() {
+    if (!Erase() || !ProgramPhase(CodePhase())) return false;
+    if (DataFlashPresent) {
+        sys::Sleep(kPhaseShownMs);
+        if (!ProgramPhase(DataPhase())) return false;
+    }
+    SuccessEnd();
+}
+
+}  // namespace bw

@@ -1,0 +1,17 @@
+#pragma once
+// The page-program frame: 0x41, bits 8 to 15 of the page address, 0x00, then 256 image bytes.
+
+#include <cstdint>
+
+namespace bw {
+
+constexpr int kPageBytes = 256;
+constexpr int kPageFrameLength = 3 + kPageBytes;  // the frame's bytes on the line
+
+// Builds the frame in `frame` (at least kPageFrameLength bytes) from the `image_used` bytes of
+// `image`, starting at `image_index`. A byte outside the image reads as erased flash (0xFF),
+// so a page never reads beyond its image.
+void BuildPageFrame(std::uint8_t* frame, std::int32_t page_address, const std::uint8_t* image,
+                    int image_used, std::int32_t image_index);
+
+}  // namespace bw

@@ -1,0 +1,31 @@
+#pragma once
+// The Linux backends of the serial port and of the system's views of it: the termios device,
+// the registry's serial-port map and converter keys, the device namespace, and the test
+// opening. Program device names "\\.\NAME" stand for /dev/NAME.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/os_services.h"
+#include "platform/serial_device.h"
+
+namespace bw {
+
+// UUCP lock files of other programs ("LCK..ttyUSB0", holding a process id) live here.
+inline constexpr const char* kUucpLockDir = "/var/lock";
+
+std::unique_ptr<SerialDevices> MakeLinuxSerialDevices(std::string lock_dir = kUucpLockDir);
+std::unique_ptr<Registry> MakeLinuxRegistry();
+std::unique_ptr<DeviceNamespace> MakeLinuxDeviceNamespace();
+std::unique_ptr<PortProbe> MakeLinuxPortProbe(std::string lock_dir = kUucpLockDir);
+
+// Line watches whose threads are still running. A watch stopped while it hands an event
+// to the GUI thread is let go and ends once that hand-over returns; whoever ends the
+// application can wait for this to reach 0 so that no watch still waits on it.
+std::size_t RunningLineWatches();
+
+// "\\.\ttyUSB0" and "ttyUSB0" -> "/dev/ttyUSB0"; an absolute path stays as it is.
+std::string LinuxDevicePath(const std::string& device_name);
+
+}  // namespace bw

@@ -1,0 +1,180 @@
+// The data path and modem lines of a termios serial device.
+
+#include "platform/linux/linux_serial_device.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/linux/linux_serial_errors.h"
+
+namespace bw {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Interrupted calls are repeated; everything else is the caller's to judge.
+template <class Call>
+auto Retry(Call call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace
+
+LinuxSerialDevice::LinuxSerialDevice(int fd, int baud, int bits_per_byte)
+    : state_(std::make_shared<LineState>()), byte_ms_(1000.0 * bits_per_byte / baud) {
+    state_->fd = fd;
+    std::lock_guard lock(state_->mutex);
+    BaselineCounters(*state_);
+}
+
+LinuxSerialDevice::~LinuxSerialDevice() {
+    Close();
+}
+
+int LinuxSerialDevice::Fd() const {
+    // Only the caller's thread closes the descriptor, so it can be read without the mutex.
+    if (state_->fd < 0) throw SystemError(EBADF);
+    return state_->fd;
+}
+
+void LinuxSerialDevice::Write(const std::uint8_t* data, std::size_t size) {
+    Fd();
+    unsent_.insert(unsent_.end(), data, data + size);
+    Flush();
+}
+
+void LinuxSerialDevice::Flush() {
+    while (!unsent_.empty()) {
+        const ssize_t n = Retry([&] { return write(Fd(), unsent_.data(), unsent_.size()); });
+        if (n < 0) {
+            if (errno == EAGAIN) return;  // the driver's queue is full; later calls go on
+            throw LastSystemError();
+        }
+        unsent_.erase(unsent_.begin(), unsent_.begin() + n);
+    }
+}
+
+std::size_t LinuxSerialDevice::DriverQueue() {
+    int queued = 0;
+    if (ioctl(Fd(), TIOCOUTQ, &queued) != 0) {
+        if (NotSupported(errno)) return 0;
+        throw LastSystemError();
+    }
+    return queued > 0 ? static_cast<std::size_t>(queued) : 0;
+}
+
+bool LinuxSerialDevice::OutputPending() {
+    Flush();
+    return !unsent_.empty() || DriverQueue() > 0;
+}
+
+bool LinuxSerialDevice::WaitWritten(double slack_ms) {
+    const double wire_ms = static_cast<double>(unsent_.size() + DriverQueue()) * byte_ms_;
+    const auto deadline =
+        SteadyClock::now() + std::chrono::duration<double, std::milli>(wire_ms + slack_ms);
+    while (OutputPending()) {
+        if (SteadyClock::now() >= deadline) return false;
+        pollfd p{Fd(), static_cast<short>(unsent_.empty() ? 0 : POLLOUT), 0};
+        poll(&p, 1, 1);  // at most 1 ms: the driver's queue has no wake-up when it drains
+    }
+    return true;
+}
+
+std::size_t LinuxSerialDevice::InputCount() {
+    int waiting = 0;
+    if (ioctl(Fd(), FIONREAD, &waiting) != 0) throw LastSystemError();
+    return waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
+}
+
+std::uint8_t LinuxSerialDevice::ReadByte() {
+    for (;;) {
+        std::uint8_t b = 0;
+        const ssize_t n = Retry([&] { return read(Fd(), &b, 1); });
+        if (n == 1) return b;
+        // Nothing there (a raw line without a minimum count reads 0 bytes): wait for input.
+        if (n < 0 && errno != EAGAIN) throw LastSystemError();
+        pollfd p{Fd(), POLLIN, 0};
+        if (Retry([&] { return poll(&p, 1, -1); }) < 0) throw LastSystemError();
+        // A hung-up tty (unplugged converter, closed pty master) polls as readable too.
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) throw SystemError(EIO);
+    }
+}
+
+void LinuxSerialDevice::PurgeInput() {
+    if (state_->fd >= 0) tcflush(state_->fd, TCIFLUSH);  // a failed device: nothing to do
+}
+
+void LinuxSerialDevice::SetModemLine(ModemLine line, bool on) {
+    int bits = line == ModemLine::DTR ? TIOCM_DTR : TIOCM_RTS;
+    if (ioctl(Fd(), on ? TIOCMBIS : TIOCMBIC, &bits) != 0) throw LastSystemError();
+}
+
+std::uint32_t LinuxSerialDevice::ModemStatus() {
+    int lines = 0;
+    if (ioctl(Fd(), TIOCMGET, &lines) != 0) throw LastSystemError();
+    std::uint32_t bits = 0;
+    if (lines & TIOCM_CTS) bits |= kCts;
+    if (lines & TIOCM_DSR) bits |= kDsr;
+    if (lines & TIOCM_RNG) bits |= kRing;
+    if (lines & TIOCM_CAR) bits |= kRlsd;
+    return bits;
+}
+
+std::uint32_t LinuxSerialDevice::TakeLineErrors() {
+    Fd();
+    std::lock_guard lock(state_->mutex);
+    PollCounters(*state_, nullptr);
+    const std::uint32_t errors = state_->pending_errors;
+    state_->pending_errors = 0;
+    return errors;
+}
+
+void LinuxSerialDevice::StartWatch(WatchSink sink) {
+    StopWatch();
+    Fd();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stop = false;
+    }
+    watch_ = StartWatchThread(state_, std::move(sink));
+}
+
+void LinuxSerialDevice::StopWatch() {
+    if (!watch_.joinable()) return;
+    bool handing_over = false;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stop = true;
+        handing_over = state_->in_sink;
+    }
+    state_->wake.notify_all();
+    // A watch that is handing an event to the GUI thread waits for that very thread, which
+    // is the one stopping it: it is let go and ends once the hand-over returns.
+    if (handing_over || watch_.get_id() == std::this_thread::get_id()) {
+        watch_.detach();
+    } else {
+        watch_.join();
+    }
+}
+
+void LinuxSerialDevice::Close() {
+    StopWatch();
+    std::lock_guard lock(state_->mutex);
+    if (state_->fd < 0) return;
+    ioctl(state_->fd, TIOCNXCL);
+    close(state_->fd);
+    state_->fd = -1;
+    unsent_.clear();
+}
+
+}  // namespace bw

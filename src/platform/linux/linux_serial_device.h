@@ -1,0 +1,77 @@
+#pragma once
+// One serial device opened through termios. Data path and modem lines run on the caller's
+// thread; a watch thread polls the line every 10 ms for modem-line changes, line errors
+// and the device's disappearance.
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/serial_device.h"
+
+namespace bw {
+
+// What the caller's thread and the watch thread share: the descriptor (closed under the
+// mutex, so the watch never uses a closed one) and the counters of the line.
+struct LineState {
+    std::mutex mutex;
+    int fd = -1;
+    // Driver counters of line errors and modem-line changes, as last seen.
+    bool counters_supported = true;
+    std::uint32_t errors_seen[5] = {};   // frame, overrun, parity, break, buffer overrun
+    std::uint32_t changes_seen[4] = {};  // cts, dsr, ring, dcd
+    bool lines_supported = true;
+    int lines_seen = 0;
+    std::uint32_t pending_errors = 0;  // LineErrorBits not yet taken
+    // The watch thread.
+    std::condition_variable wake;
+    bool stop = false;
+    bool in_sink = false;
+};
+
+class LinuxSerialDevice : public SerialDevice {
+  public:
+    // Takes over an open descriptor of a configured tty.
+    LinuxSerialDevice(int fd, int baud, int bits_per_byte);
+    ~LinuxSerialDevice() override;
+
+    void Write(const std::uint8_t* data, std::size_t size) override;
+    bool WaitWritten(double slack_ms) override;
+    bool OutputPending() override;
+    std::size_t InputCount() override;
+    std::uint8_t ReadByte() override;
+    void PurgeInput() override;
+    void SetModemLine(ModemLine line, bool on) override;
+    std::uint32_t ModemStatus() override;
+    std::uint32_t TakeLineErrors() override;
+    void StartWatch(WatchSink sink) override;
+    void StopWatch() override;
+    void Close() override;
+
+  private:
+    int Fd() const;  // throws when closed
+    void Flush();    // hands unsent bytes to the driver as far as it takes them
+    std::size_t DriverQueue();
+
+    std::shared_ptr<LineState> state_;
+    std::vector<std::uint8_t> unsent_;  // written by the program, not yet taken by the driver
+    double byte_ms_;
+    std::thread watch_;
+};
+
+// Starts the watch thread (counted by RunningLineWatches until it is done).
+std::thread StartWatchThread(std::shared_ptr<LineState> state, WatchSink sink);
+void WatchLine(std::shared_ptr<LineState> state, WatchSink sink);
+// Reads the driver's counters (under the state's mutex): adds new line errors to the
+// pending ones and returns their bits; `changed` receives the ModemBits that changed.
+std::uint32_t PollCounters(LineState& state, std::uint32_t* changed);
+// Takes the counters and lines as they are now as the starting point (under the mutex).
+void BaselineCounters(LineState& state);
+// Applies the settings as a raw line without flow control; throws DeviceError.
+void ConfigureLine(int fd, const SerialSettings& settings);
+
+}  // namespace bw

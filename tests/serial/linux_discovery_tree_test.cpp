@@ -1,0 +1,143 @@
+// Discovery against a mocked device tree: the test runs itself again under umockdev-run,
+// whose testbed replaces /sys, so this machine's own devices are never looked at.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/linux/linux_discovery.h"
+#include "platform/linux/linux_serial.h"
+
+namespace bw {
+namespace {
+
+constexpr const char* kChildVariable = "BW_SERIAL_MOCKED_TREE";
+const std::string kGuid = "#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}";
+
+bool InMockedTree() {
+    const char* preload = std::getenv("LD_PRELOAD");
+    return std::getenv(kChildVariable) && std::getenv("UMOCKDEV_DIR") && preload &&
+           std::string(preload).find("umockdev") != std::string::npos;
+}
+
+// ---- Run inside the mocked tree only -------------------------------------------------------
+
+std::string Text(const RegValue& v) {
+    return std::string(v.data.begin(), v.data.end() - 1);
+}
+
+void SerialPortMapListsTheSerialPorts() {
+    auto values = MakeLinuxRegistry()->ReadKey("\\HARDWARE\\DEVICEMAP\\SERIALCOMM");
+    ASSERT_TRUE(values);
+    std::vector<std::string> ports;
+    for (const RegValue& v : *values) {
+        EXPECT_EQ(v.type, REG_SZ);
+        ports.push_back(Text(v));
+    }
+    // Not the 8250 driver's placeholder ttyS1, not the virtual console; ttyUSB2 before ttyUSB10.
+    EXPECT_EQ(ports, (std::vector<std::string>{"ttyS0", "ttyUSB0", "ttyUSB2", "ttyUSB10"}));
+}
+
+void DeviceNamespaceNamesTheConverters() {
+    auto names = MakeLinuxDeviceNamespace()->Names();
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::string>{"ttyS0", "ttyUSB0", "ttyUSB2", "ttyUSB10",
+                                                "FTDIBUS#VID_0403+PID_6001+A6008isPA" + kGuid,
+                                                "FTDIBUS#VID_0403+PID_6010+FT2XYZB" + kGuid}));
+}
+
+// The port search's own steps: the first name with the converter prefix, the 9 characters
+// after it, the key built from them, its value "PortName".
+void TheSearchFindsTheConvertersPort() {
+    const std::string prefix = "FTDIBUS#VID_0403+PID_6001+";
+    auto names = MakeLinuxDeviceNamespace()->Names();
+    ASSERT_TRUE(names);
+    std::string serial;
+    for (const std::string& n : *names) {
+        if (n.compare(0, prefix.size(), prefix) == 0) {
+            serial = n.substr(prefix.size(), 9);
+            break;
+        }
+    }
+    ASSERT_EQ(serial, "A6008isPA");
+    auto key = MakeLinuxRegistry()->ReadKey(
+        "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+" + serial +
+        "\\0000\\Device Parameters");
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->size(), 1u);
+    EXPECT_EQ((*key)[0].name, "PortName");
+    EXPECT_EQ(Text((*key)[0]), "ttyUSB0");
+}
+
+void TheSecondInterfaceHasItsLetter() {
+    auto key = MakeLinuxRegistry()->ReadKey(
+        "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6010+FT2XYZB#0\\0000\\Device "
+        "Parameters");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(Text((*key)[0]), "ttyUSB10");
+}
+
+struct MockedCase {
+    const char* name;
+    void (*body)();
+};
+const MockedCase kMockedCases[] = {
+    {"SerialPortMapListsTheSerialPorts", SerialPortMapListsTheSerialPorts},
+    {"DeviceNamespaceNamesTheConverters", DeviceNamespaceNamesTheConverters},
+    {"TheSearchFindsTheConvertersPort", TheSearchFindsTheConvertersPort},
+    {"TheSecondInterfaceHasItsLetter", TheSecondInterfaceHasItsLetter},
+};
+
+class MockedTreeCase : public ::testing::Test {
+  public:
+    explicit MockedTreeCase(void (*body)()) : body_(body) {}
+    void TestBody() override { body_(); }
+
+  private:
+    void (*body_)();
+};
+
+// Registered only in the child that runs inside the testbed.
+const bool kRegistered = [] {
+    if (!InMockedTree()) return false;
+    for (const MockedCase& c : kMockedCases) {
+        ::testing::RegisterTest(
+            "MockedTree", c.name, nullptr, nullptr, __FILE__, __LINE__,
+            [body = c.body]() -> ::testing::Test* { return new MockedTreeCase(body); });
+    }
+    return true;
+}();
+
+// ---- The outer test: starts the child -------------------------------------------------------
+
+TEST(LinuxDiscovery, FindsTheConvertersOfAMockedDeviceTree) {
+    if (InMockedTree()) GTEST_SKIP() << "this is the child";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string tree =
+        std::string(BW_SOURCE_DIR) + "/tests/serial/data/serial-ports.umockdev";
+    // A sanitised build must not insist on its runtime coming first: umockdev preloads its own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options =
+        std::string(asan ? asan : "") + (asan ? ":" : "") + "verify_asan_link_order=0";
+    const std::string command = std::string(kChildVariable) + "=1 ASAN_OPTIONS='" + asan_options +
+                                "' umockdev-run -d '" + tree + "' -- '" + self +
+                                "' --gtest_filter='MockedTree.*' 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    std::array<char, 4096> buf;
+    while (std::fgets(buf.data(), buf.size(), child)) output += buf.data();
+    const int status = pclose(child);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 4 tests."), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace bw
