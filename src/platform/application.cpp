@@ -131,7 +131,10 @@ bool TApplication::ProcessPending() {
         Dispatch(poll);
         if (halted_ != HaltReason::None) break;
     }
-    return any;
+    // Input may have handed over events of its own (a port opened by the operator reports
+    // its line at once): they must run before the loop waits again.
+    std::lock_guard<std::mutex> lock(mutex_);
+    return any || !posted_.empty();
 }
 
 bool TApplication::RunPosted() {

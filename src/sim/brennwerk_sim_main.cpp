@@ -1,0 +1,84 @@
+// brennwerk-sim [--gui] [--realtime] [--flash-out FILE] SCENARIO.json
+// Runs the program against a simulated PC and board and writes the event log to standard
+// output. Exit status: 0 the scenario ran, 2 unusable scenario or command line, 1 internal
+// failure.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "sim/simulation.h"
+
+namespace {
+
+constexpr int kRan = 0;
+constexpr int kInternalFailure = 1;
+constexpr int kUnusable = 2;
+
+struct CommandLine {
+    bw::sim::RunOptions options;
+    std::string flash_out;
+    std::string scenario;
+};
+
+int Usage(const std::string& problem) {
+    std::cerr << "brennwerk-sim: " << problem << "\n"
+              << "usage: brennwerk-sim [--gui] [--realtime] [--flash-out FILE] SCENARIO.json\n";
+    return kUnusable;
+}
+
+// Reads the options; returns what is wrong with them, or "" when they are usable.
+std::string Parse(int argc, char** argv, CommandLine& cl) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--gui") {
+            cl.options.gui = true;
+        } else if (arg == "--realtime") {
+            cl.options.realtime = true;
+        } else if (arg == "--flash-out") {
+            if (++i >= argc) return "--flash-out needs a file name";
+            cl.flash_out = argv[i];
+        } else if (arg.rfind("--", 0) == 0 || !cl.scenario.empty()) {
+            return "unexpected argument " + arg;
+        } else {
+            cl.scenario = arg;
+        }
+    }
+    return cl.scenario.empty() ? "no scenario file given" : "";
+}
+
+bool WriteFlash(const std::string& path, const bw::sim::RunResult& r) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(r.flash.data()),
+              static_cast<std::streamsize>(r.flash.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine cl;
+    std::string problem = Parse(argc, argv, cl);
+    if (!problem.empty()) return Usage(problem);
+    try {
+        nlohmann::json scenario = bw::sim::LoadScenarioFile(cl.scenario);
+        std::string base = std::filesystem::path(cl.scenario).parent_path().string();
+        bw::sim::RunResult r =
+            bw::sim::RunScenario(scenario, base.empty() ? "." : base, cl.options, &std::cout);
+        if (!cl.flash_out.empty() && !WriteFlash(cl.flash_out, r)) {
+            std::cerr << "brennwerk-sim: cannot write " << cl.flash_out << "\n";
+            return kInternalFailure;
+        }
+        return kRan;
+    } catch (const bw::sim::ScenarioError& e) {
+        std::cerr << "brennwerk-sim: unusable scenario: " << e.what() << "\n";
+        return kUnusable;
+    } catch (const std::exception& e) {
+        std::cerr << "brennwerk-sim: internal failure: " << e.what() << "\n";
+        return kInternalFailure;
+    } catch (...) {
+        std::cerr << "brennwerk-sim: internal failure\n";
+        return kInternalFailure;
+    }
+}

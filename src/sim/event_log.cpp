@@ -1,0 +1,194 @@
+#include "sim/event_log.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/controls.h"
+#include "sim/bytes.h"
+#include "sim/sha256.h"
+#include "sim/sim_board.h"
+
+namespace bw::sim {
+namespace {
+
+// Only the stage text is a "label" of the log; the window's fixed caption is not.
+constexpr const char* kStatusLabel = "statusLabel";
+
+const char* DialogType(DialogKind kind) {
+    switch (kind) {
+        case DialogKind::Error:
+            return "error";
+        case DialogKind::Information:
+            return "information";
+        case DialogKind::Exception:
+            return "exception";
+    }
+    return "error";
+}
+
+const char* PortActionName(PortAction action) {
+    switch (action) {
+        case PortAction::Open:
+            return "open";
+        case PortAction::Close:
+            return "close";
+        case PortAction::OpenFailed:
+            return "open_failed";
+    }
+    return "open";
+}
+
+std::string PageName(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(address));
+    return text;
+}
+
+}  // namespace
+
+std::string ColorName(TColor color) {
+    if (color == clGreen) return "clGreen";
+    if (color == clLime) return "clLime";
+    if (color == clBtnFace) return "clBtnFace";
+    char text[16];
+    std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(color));
+    return text;
+}
+
+EventLog::EventLog(const Clock& clock, std::ostream* out) : clock_(clock), out_(out) {}
+
+double EventLog::Time() const {
+    // Rounded to the microsecond: the wire's fractions stay, the floating-point noise goes.
+    return std::round((clock_.Now() - origin_) * 1000.0) / 1000.0;
+}
+
+EventLog::Event EventLog::Make(const char* name) const {
+    Event e;
+    e["t"] = Time();
+    e["ev"] = name;
+    return e;
+}
+
+void EventLog::Add(const Event& e) {
+    // Texts that are not valid UTF-8 are still logged, with U+FFFD in place of bad bytes.
+    std::string line = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (out_) *out_ << line << '\n' << std::flush;
+    events_.push_back(nlohmann::json::parse(line));
+}
+
+void EventLog::End(double t, const std::string& state, const Board& board) {
+    Event e = Make("end");
+    e["t"] = t;
+    e["state"] = state;
+    nlohmann::ordered_json pages = nlohmann::ordered_json::array();
+    for (std::uint32_t p : board.Pages()) pages.push_back(PageName(p));
+    e["board"] = {{"flash_sha256", Sha256Hex(board.Flash().data(), board.Flash().size())},
+                  {"erased", board.Erased()},
+                  {"pages", pages}};
+    Add(e);
+}
+
+void EventLog::OnWindow(const std::string& caption, int width, int height, bool visible) {
+    saw_window_ = true;
+    Event e = Make("window");
+    e["caption"] = caption;
+    e["width"] = width;
+    e["height"] = height;
+    e["visible"] = visible;
+    Add(e);
+}
+
+void EventLog::OnBeep() {
+    Add(Make("beep"));
+}
+
+void EventLog::OnDialog(DialogKind kind, const std::string& caption, const std::string& text) {
+    Event e = Make("dialog");
+    e["type"] = DialogType(kind);
+    e["caption"] = caption;
+    e["text"] = text;
+    Add(e);
+}
+
+void EventLog::OnTone(const std::uint8_t* data, std::size_t size) {
+    Event e = Make("tone");
+    e["bytes"] = size;
+    e["sha256"] = Sha256Hex(data, size);
+    Add(e);
+}
+
+void EventLog::OnLabel(const std::string& control, const std::string& text) {
+    if (control != kStatusLabel) return;
+    Event e = Make("label");
+    e["text"] = text;
+    Add(e);
+}
+
+void EventLog::OnProgress(const std::string&, int position) {
+    Event e = Make("progress");
+    e["pos"] = position;
+    Add(e);
+}
+
+void EventLog::OnPanelColor(const std::string& control, TColor color) {
+    Event e = Make("panel");
+    e["name"] = control;
+    e["color"] = ColorName(color);
+    Add(e);
+}
+
+void EventLog::OnEnabled(const std::string& control, bool value) {
+    Event e = Make("enabled");
+    e["control"] = control;
+    e["value"] = value;
+    Add(e);
+}
+
+void EventLog::OnCombo(const std::vector<std::string>& items, int selected) {
+    Event e = Make("combo");
+    e["items"] = items;
+    e["selected"] = selected;
+    Add(e);
+}
+
+void EventLog::OnTestOpen(const std::string& device, bool ok) {
+    Event e = Make("test_open");
+    e["device"] = device;
+    e["ok"] = ok;
+    Add(e);
+}
+
+void EventLog::OnPort(PortAction action, const std::string& device) {
+    Event e = Make("port");
+    e["action"] = PortActionName(action);
+    e["device"] = device;
+    Add(e);
+}
+
+void EventLog::OnLine(const std::string& name, bool value) {
+    Event e = Make("line");
+    e["name"] = name;
+    e["value"] = value;
+    Add(e);
+}
+
+void EventLog::OnTx(const std::uint8_t* data, std::size_t size) {
+    Event e = Make("tx");
+    e["hex"] = ToHex(data, size);
+    Add(e);
+}
+
+void EventLog::OnPortError(const std::string& text) {
+    Event e = Make("port_error");
+    e["text"] = text;
+    Add(e);
+}
+
+void EventLog::OnExit(int code) {
+    exit_code_ = code;
+    Event e = Make("exit");
+    e["code"] = code;
+    Add(e);
+}
+
+}  // namespace bw::sim

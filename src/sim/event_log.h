@@ -1,0 +1,65 @@
+#pragma once
+// The event log: everything the program shows, plays, opens and sends, one JSON object per
+// event, with "t" in milliseconds since the main window was constructed. It watches the
+// platform through the observer hooks; the program itself writes no log line.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/observer.h"
+
+namespace bw::sim {
+
+class Board;
+
+class EventLog : public EventObserver {
+  public:
+    // Each event is also written to `out` as one line, when given.
+    EventLog(const Clock& clock, std::ostream* out);
+
+    void SetOrigin(double t) { origin_ = t; }
+    double Time() const;  // now, in the log's time
+    bool SawWindow() const { return saw_window_; }
+    std::optional<int> ExitCode() const { return exit_code_; }
+    const std::vector<nlohmann::json>& Events() const { return events_; }
+
+    // The last line, at log time `t`: how the simulation ended and what the board holds.
+    void End(double t, const std::string& state, const Board& board);
+
+    void OnWindow(const std::string& caption, int width, int height, bool visible) override;
+    void OnBeep() override;
+    void OnDialog(DialogKind kind, const std::string& caption, const std::string& text) override;
+    void OnTone(const std::uint8_t* data, std::size_t size) override;
+    void OnLabel(const std::string& control, const std::string& text) override;
+    void OnProgress(const std::string& control, int position) override;
+    void OnPanelColor(const std::string& control, TColor color) override;
+    void OnEnabled(const std::string& control, bool value) override;
+    void OnCombo(const std::vector<std::string>& items, int selected) override;
+    void OnTestOpen(const std::string& device, bool ok) override;
+    void OnPort(PortAction action, const std::string& device) override;
+    void OnLine(const std::string& name, bool value) override;
+    void OnTx(const std::uint8_t* data, std::size_t size) override;
+    void OnPortError(const std::string& text) override;
+    void OnExit(int code) override;
+
+  private:
+    using Event = nlohmann::ordered_json;
+    Event Make(const char* name) const;
+    void Add(const Event& e);
+
+    const Clock& clock_;
+    std::ostream* out_;
+    double origin_ = 0;
+    bool saw_window_ = false;
+    std::optional<int> exit_code_;
+    std::vector<nlohmann::json> events_;
+};
+
+// "clGreen", "clLime", "clBtnFace", or "$00BBGGRR" for any other colour.
+std::string ColorName(TColor color);
+
+}  // namespace bw::sim

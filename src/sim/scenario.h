@@ -1,0 +1,80 @@
+#pragma once
+// A scenario: the simulated PC, its board and its operator, read from JSON. Every field has
+// the default of a PC with one healthy board attached and a valid firmware file.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os_services.h"
+#include "sim/bytes.h"
+
+namespace bw::sim {
+
+enum class EchoMode { Follows, Off, On, Sticks };
+enum class BoardId { First, Second, Neither };
+enum class FaultKind { Unplug, LineError, Stall };
+enum class PortKind { Board, Free, Held, Broken };
+enum class OperatorDo { Suchen, Close, Pick };
+enum class VersionKind { Present, Absent, Unreadable };
+
+struct Fault {
+    std::uint64_t after_tx_bytes = 0;  // bytes the board has received since the port opened
+    FaultKind kind = FaultKind::Unplug;
+};
+
+struct BoardConfig {
+    EchoMode dsr = EchoMode::Follows;
+    EchoMode cts = EchoMode::Follows;
+    BoardId id = BoardId::First;
+    Bytes baud_reply = {0xB0};
+    Bytes noise_during_sync;
+    std::map<std::uint64_t, Bytes> status_replies;  // k-th read status (from 1) -> answer
+    double reply_delay_ms = 0;
+    std::vector<Fault> faults;
+};
+
+struct RegistryKey {
+    std::string path;
+    std::vector<RegValue> values;
+};
+
+struct PortEntry {
+    std::string name;
+    PortKind kind = PortKind::Free;
+};
+
+struct OperatorAction {
+    double at = 0;
+    OperatorDo what = OperatorDo::Suchen;
+    std::string entry;  // pick only
+};
+
+struct Scenario {
+    int ppi = 96;
+    VersionKind version_kind = VersionKind::Present;
+    std::array<std::uint16_t, 4> version = {7, 3, 0, 0};
+    std::optional<std::string> cwd = std::string("C:\\Flash");
+    std::optional<Bytes> firmware;  // the contents of "Firmware.mot"; nothing: no such file
+    std::vector<RegValue> serial_ports;
+    std::optional<std::vector<std::string>> device_names;
+    std::vector<RegistryKey> registry;
+    std::vector<PortEntry> ports;
+    BoardConfig board;
+    std::vector<OperatorAction> operator_actions;
+    double dialog_ms = 0;
+    double until = 600000;
+};
+
+// The key of the serial-port map in HKEY_LOCAL_MACHINE.
+inline constexpr const char* kSerialCommKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+// Reads a scenario; throws ScenarioError naming the first unusable field. A relative
+// "firmware" path is taken from `base_dir`.
+Scenario ParseScenario(const nlohmann::json& j, const std::string& base_dir);
+
+}  // namespace bw::sim

@@ -1,0 +1,78 @@
+#pragma once
+// The board behind the converter: its echo wiring of the modem lines and the
+// microcontroller's serial boot mode with a 64 KiB flash. It sees the line byte by byte, as
+// each byte arrives, and says what it answers; the wire decides when bytes travel.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sim/scenario.h"
+
+namespace bw::sim {
+
+constexpr std::size_t kFlashSize = 0x10000;
+constexpr std::size_t kPageSize = 256;
+
+// Boot-mode command bytes.
+constexpr std::uint8_t kCmdSync = 0x00;
+constexpr std::uint8_t kCmdBaud = 0xB0;
+constexpr std::uint8_t kCmdClearStatus = 0x50;
+constexpr std::uint8_t kCmdReadStatus = 0x70;
+constexpr std::uint8_t kCmdIdCheck = 0xF5;
+constexpr std::uint8_t kCmdErase = 0xA7;
+constexpr std::uint8_t kCmdEraseConfirm = 0xD0;
+constexpr std::uint8_t kCmdPageProgram = 0x41;
+
+// Bits of the first status byte.
+constexpr std::uint8_t kStatusReady = 0x80;
+constexpr std::uint8_t kStatusEraseError = 0x20;
+constexpr std::uint8_t kStatusProgramError = 0x10;
+// Bits 3 and 2 of the second status byte: the ID check's state.
+constexpr std::uint8_t kIdMatched = 0x0C;
+constexpr std::uint8_t kIdNotMatched = 0x04;
+
+class Board {
+  public:
+    explicit Board(const BoardConfig& config);
+
+    // The port was opened: the board's command reader starts afresh.
+    void LinkOpened();
+    // A byte from the PC has arrived; returns what the board sends back.
+    Bytes Receive(std::uint8_t b);
+
+    // The converter's output lines drive the board's reset (DTR) and mode (RTS) inputs; the
+    // board's echo of them on DSR and CTS settles at once (ModemBits).
+    void DriveLines(bool dtr, bool rts);
+    std::uint32_t EchoLines() const;
+
+    const std::array<std::uint8_t, kFlashSize>& Flash() const { return flash_; }
+    bool Erased() const { return erased_; }
+    // Page addresses of every page-program command, in the order received.
+    const std::vector<std::uint32_t>& Pages() const { return pages_; }
+    int ReadStatusCount() const { return read_status_count_; }
+    double ReplyDelayMs() const { return config_.reply_delay_ms; }
+
+  private:
+    enum class Reading { Command, EraseConfirm, IdFrame, PageFrame };
+    Bytes Command(std::uint8_t b);
+    Bytes Status();
+    void CheckId();
+    void ProgramPage();
+    bool IdMatches(const std::uint8_t* code) const;
+
+    BoardConfig config_;
+    std::array<std::uint8_t, kFlashSize> flash_;
+    bool erased_ = false;
+    std::vector<std::uint32_t> pages_;
+    Reading reading_ = Reading::Command;
+    Bytes frame_;
+    std::size_t frame_length_ = 0;
+    std::uint8_t first_status_ = kStatusReady;
+    std::uint8_t id_state_ = 0;
+    int read_status_count_ = 0;
+    bool sync_seen_ = false;
+    bool dtr_ = false, rts_ = false, cts_stuck_ = false;
+};
+
+}  // namespace bw::sim

@@ -1,0 +1,50 @@
+#include "sim/sim_operator.h"
+
+#include "app/main_form.h"
+#include "platform/application.h"
+
+namespace bw::sim {
+
+void SimOperator::Schedule(double origin) {
+    for (const OperatorAction& a : actions_)
+        timeline_.ScheduleAt(origin + a.at, [this, a] { due_.push_back(a); });
+}
+
+void SimOperator::Attach() {
+    if (Application) Application->AddInputSource([this] { Poll(); });
+}
+
+void SimOperator::Poll() {
+    // An action may run a whole handler that processes messages again: each is taken off the
+    // queue before it is performed, so none is performed twice.
+    while (!due_.empty()) {
+        OperatorAction a = due_.front();
+        due_.pop_front();
+        Perform(a);
+    }
+}
+
+void SimOperator::Perform(const OperatorAction& a) {
+    TMainForm* form = MainForm;
+    if (!form) return;
+    switch (a.what) {
+        case OperatorDo::Suchen:
+            form->SuchenButton->Click();  // ignored while the button is disabled
+            break;
+        case OperatorDo::Pick: {
+            TComboBox* combo = form->ComboBox;
+            for (int i = 0; i < combo->ItemCount(); ++i) {
+                if (combo->Item(i) == a.entry) {
+                    combo->Pick(i);  // ignored while the list is disabled
+                    break;
+                }
+            }
+            break;
+        }
+        case OperatorDo::Close:
+            form->Close();
+            break;
+    }
+}
+
+}  // namespace bw::sim

@@ -1,0 +1,90 @@
+#pragma once
+// The simulated PC's operating-system services, each answering from the scenario: the
+// registry, the device namespace, the version record, the working directory with its
+// firmware file, the screen, the sound (silent) and the process.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os_services.h"
+#include "platform/window_system.h"
+#include "sim/scenario.h"
+
+namespace bw::sim {
+
+// HKEY_LOCAL_MACHINE: the scenario's keys and the serial-port map.
+class SimRegistry : public Registry {
+  public:
+    explicit SimRegistry(const Scenario& s);
+    std::optional<std::vector<RegValue>> ReadKey(const std::string& path) const override;
+
+  private:
+    std::vector<RegistryKey> keys_;
+};
+
+class SimDeviceNamespace : public DeviceNamespace {
+  public:
+    explicit SimDeviceNamespace(const Scenario& s) : names_(s.device_names) {}
+    std::optional<std::vector<std::string>> Names() const override { return names_; }
+
+  private:
+    std::optional<std::vector<std::string>> names_;
+};
+
+class SimVersionInfo : public VersionInfo {
+  public:
+    explicit SimVersionInfo(const Scenario& s) : scenario_(s) {}
+    std::vector<std::uint8_t> ReadBlock(const std::string& exe_path) override;
+
+  private:
+    const Scenario& scenario_;
+};
+
+class SimWorkingDirectory : public WorkingDirectory {
+  public:
+    explicit SimWorkingDirectory(const Scenario& s) : cwd_(s.cwd) {}
+    std::optional<std::string> Current() const override { return cwd_; }
+
+  private:
+    std::optional<std::string> cwd_;
+};
+
+// The file system holds one file: "Firmware.mot" in the working directory.
+class SimFiles : public Files {
+  public:
+    explicit SimFiles(const Scenario& s);
+    std::unique_ptr<ByteSource> OpenRead(const std::string& path) override;
+    char PathSeparator() const override { return '\\'; }
+
+  private:
+    std::optional<std::string> firmware_path_;  // normalised
+    std::optional<Bytes> firmware_;
+};
+
+// Nothing is heard: the tone and the beep reach the event log through the observers.
+class SimSound : public Sound {
+  public:
+    void PlayAsync(const std::uint8_t*, std::size_t) override {}
+    void Beep() override {}
+};
+
+class SimProcess : public ProcessControl {
+  public:
+    std::string ExecutablePath() const override { return "C:\\Flash\\Brennwerk.exe"; }
+};
+
+class SimScreen : public Screen {
+  public:
+    explicit SimScreen(int ppi) : ppi_(ppi) {}
+    int PixelsPerInch() const override { return ppi_; }
+
+  private:
+    int ppi_;
+};
+
+// A Windows path as the file system compares it: letter case ignored, '/' taken as '\',
+// runs of separators taken as one.
+std::string NormalisePath(const std::string& path);
+
+}  // namespace bw::sim

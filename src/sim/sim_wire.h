@@ -1,0 +1,99 @@
+#pragma once
+// The serial line between the PC and the board, as one opened device: bytes take their
+// wire time in each direction, the board hears each byte when it has left the wire and
+// answers from that moment, and the converter's faults strike when the board has received
+// a given number of bytes. Everything happens on the platform's timeline.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/serial_device.h"
+#include "sim/scenario.h"
+
+namespace bw::sim {
+
+class Board;
+
+// The error number a vanished converter reports (EIO on Linux, access denied on Windows).
+constexpr int kVanishedCode = 5;
+
+// What outlives one opening of the converter: whether it is gone, whether its output has
+// stopped, and which faults have struck (each strikes once).
+struct ConverterState {
+    explicit ConverterState(std::size_t faults = 0) : fired(faults, false) {}
+    bool unplugged = false;
+    bool stalled = false;
+    std::vector<bool> fired;
+};
+
+// The wire time of one byte: start bit, data bits, parity bit and stop bits.
+double ByteTimeMs(const SerialSettings& settings);
+
+class SimLine : public SerialDevice {
+  public:
+    // `board` and `converter` are null for a port with nothing attached (no echo, no answer,
+    // no faults). `on_close` runs once when the device is closed.
+    SimLine(Timeline& timeline, const SerialSettings& settings, Board* board,
+            ConverterState* converter, std::vector<Fault> faults, std::function<void()> on_close);
+    ~SimLine() override;
+
+    void Write(const std::uint8_t* data, std::size_t size) override;
+    bool WaitWritten(double slack_ms) override;
+    bool OutputPending() override;
+    std::size_t InputCount() override;
+    std::uint8_t ReadByte() override;
+    void PurgeInput() override;
+    void SetModemLine(ModemLine line, bool on) override;
+    std::uint32_t ModemStatus() override;
+    std::uint32_t TakeLineErrors() override;
+    void StartWatch(WatchSink sink) override;
+    void StopWatch() override;
+    void Close() override;
+
+    double ByteTime() const { return byte_ms_; }
+    // The PC this line belongs to is going away: the line stays closed and touches neither
+    // the board nor the timeline again.
+    void Detach();
+
+  private:
+    void Enter();  // brings the line up to now; throws when the converter is gone
+    bool Vanished() const { return converter_ && converter_->unplugged; }
+    bool Pending() const { return in_flight_ + stuck_ > 0; }
+    double Now() const { return timeline_.clock().Now(); }
+    // Runs the timeline to its next callback, at most to `limit`; false if none was due.
+    bool Step(double limit);
+    void Schedule(double t, std::function<void()> fn);
+    void CancelAll();
+    void Leave(std::uint8_t b);
+    void Answer(const Bytes& bytes);
+    void StrikeFaults(std::uint64_t received);
+    void Unplug();
+    void Report(const WatchEvent& e);
+
+    Timeline& timeline_;
+    double byte_ms_;
+    std::size_t input_limit_;
+    Board* board_;
+    ConverterState* converter_;
+    std::vector<Fault> faults_;
+    std::function<void()> on_close_;
+    bool closed_ = false;
+    bool detached_ = false;
+    bool dtr_ = false, rts_ = false;
+    double tx_free_at_ = 0;
+    double rx_free_at_ = 0;
+    std::size_t in_flight_ = 0;  // written, still on the wire
+    std::size_t stuck_ = 0;      // written after the output stalled: never leave
+    std::uint64_t received_ = 0;
+    std::deque<std::uint8_t> input_;
+    std::uint32_t line_errors_ = 0;
+    WatchSink sink_;
+    bool failure_unreported_ = false;
+    std::set<Timeline::Id> scheduled_;
+};
+
+}  // namespace bw::sim
