@@ -45,13 +45,15 @@ TApplication::TApplication() : gui_thread_(ThisThread()) {
 
 TApplication::~TApplication() {
     {
-        // Release any thread still waiting for a posted function.
-        std::lock_guard<std::mutex> lock(mutex_);
+        // Release any thread still waiting for a posted function, and let it leave Post
+        // before the mutex it waits on goes away.
+        std::unique_lock<std::mutex> lock(mutex_);
         for (Posted& p : posted_)
             if (p.finished) *p.finished = true;
         posted_.clear();
+        done_cv_.notify_all();
+        done_cv_.wait(lock, [&] { return waiters_ == 0; });
     }
-    done_cv_.notify_all();
     if (Application == this) Application = nullptr;
 }
 
@@ -276,7 +278,10 @@ void TApplication::Post(std::function<void()> fn) {
     if (halted_ != HaltReason::None) return;
     posted_.push_back(Posted{std::move(fn), nullptr, finished});
     if (WindowSystem* ws = Services().windows) ws->Wake();
+    ++waiters_;
     done_cv_.wait(lock, [&] { return *finished || halted_ != HaltReason::None; });
+    --waiters_;
+    done_cv_.notify_all();
 }
 
 void TApplication::PostAsync(std::function<void()> fn) {

@@ -116,6 +116,7 @@ class TApplication {
     mutable std::mutex mutex_;
     std::condition_variable done_cv_;
     std::deque<Posted> posted_;
+    int waiters_ = 0;  // threads waiting in Post
     std::uintptr_t gui_thread_ = 0;
 };
 

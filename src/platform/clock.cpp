@@ -74,7 +74,10 @@ void Timeline::RunUntil(double t) {
         double at = it->first;
         std::function<void()> fn = std::move(it->second.second);
         due_.erase(it);
-        clock_.AdvanceTo(at);
+        // On the real clock, callbacks that fall due within a few milliseconds run together
+        // after one sleep instead of one sleep each (a byte on the wire takes about 1 ms).
+        // The wait as a whole still ends at `t`.
+        if (clock_.IsVirtual() || at > clock_.Now() + kRealTimeBatchMs) clock_.AdvanceTo(at);
         if (fn) fn();
     }
     clock_.AdvanceTo(t);

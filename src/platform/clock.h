@@ -42,6 +42,7 @@ class Timeline {
     void RunDue();
 
   private:
+    static constexpr double kRealTimeBatchMs = 10;
     Clock& clock_;
     std::multimap<double, std::pair<Id, std::function<void()>>> due_;
     Id next_id_ = 1;
