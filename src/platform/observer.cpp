@@ -14,6 +14,30 @@ void Observers::Remove(EventObserver* o) {
     list.erase(std::remove(list.begin(), list.end(), o), list.end());
 }
 
+const char* DialogKindName(DialogKind kind) {
+    switch (kind) {
+        case DialogKind::Error:
+            return "error";
+        case DialogKind::Information:
+            return "information";
+        case DialogKind::Exception:
+            break;
+    }
+    return "exception";
+}
+
+const char* PortActionName(PortAction action) {
+    switch (action) {
+        case PortAction::Open:
+            return "open";
+        case PortAction::Close:
+            return "close";
+        case PortAction::OpenFailed:
+            break;
+    }
+    return "open_failed";
+}
+
 std::vector<EventObserver*>& Observers::List() {
     static std::vector<EventObserver*> list;
     return list;

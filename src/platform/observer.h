@@ -14,6 +14,10 @@ using TColor = std::uint32_t;  // 0x00BBGGRR
 enum class DialogKind { Error, Information, Exception };
 enum class PortAction { Open, Close, OpenFailed };
 
+// Names for logs: "error", "information", "exception"; "open", "close", "open_failed".
+const char* DialogKindName(DialogKind kind);
+const char* PortActionName(PortAction action);
+
 class EventObserver {
   public:
     virtual ~EventObserver() = default;

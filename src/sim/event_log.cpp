@@ -14,30 +14,6 @@ namespace {
 // Only the stage text is a "label" of the log; the window's fixed caption is not.
 constexpr const char* kStatusLabel = "statusLabel";
 
-const char* DialogType(DialogKind kind) {
-    switch (kind) {
-        case DialogKind::Error:
-            return "error";
-        case DialogKind::Information:
-            return "information";
-        case DialogKind::Exception:
-            return "exception";
-    }
-    return "error";
-}
-
-const char* PortActionName(PortAction action) {
-    switch (action) {
-        case PortAction::Open:
-            return "open";
-        case PortAction::Close:
-            return "close";
-        case PortAction::OpenFailed:
-            return "open_failed";
-    }
-    return "open";
-}
-
 std::string PageName(std::uint32_t address) {
     char text[16];
     std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(address));
@@ -104,7 +80,7 @@ void EventLog::OnBeep() {
 
 void EventLog::OnDialog(DialogKind kind, const std::string& caption, const std::string& text) {
     Event e = Make("dialog");
-    e["type"] = DialogType(kind);
+    e["type"] = DialogKindName(kind);
     e["caption"] = caption;
     e["text"] = text;
     Add(e);

@@ -145,18 +145,6 @@ void FakePlatform::Install() {
 // ---- The recording observer ----------------------------------------------------------------
 
 namespace {
-const char* KindName(DialogKind kind) {
-    switch (kind) {
-        case DialogKind::Error:
-            return "error";
-        case DialogKind::Information:
-            return "information";
-        case DialogKind::Exception:
-            break;
-    }
-    return "exception";
-}
-
 std::string Hex(const std::uint8_t* data, std::size_t size) {
     std::string out;
     char buf[3];
@@ -175,7 +163,7 @@ void RecordingObserver::OnWindow(const std::string& caption, int width, int heig
 
 void RecordingObserver::OnDialog(DialogKind kind, const std::string& caption,
                                  const std::string& text) {
-    lines.push_back(std::string("dialog ") + KindName(kind) + " " + caption + ": " + text);
+    lines.push_back(std::string("dialog ") + DialogKindName(kind) + " " + caption + ": " + text);
 }
 
 void RecordingObserver::OnTone(const std::uint8_t*, std::size_t size) {
