@@ -11,15 +11,21 @@ void EnableIndicators(bool enable) {
     MainForm->ProgressBar->SetEnabled(enable);
 }
 
-void Beep() { sys::MessageBeep(0); }
+void Beep() {
+    sys::MessageBeep(0);
+}
 
-void ShowErrorDialog(const std::string& text) { MessageDlg(text, mtError, mbOK, 0); }
+void ShowErrorDialog(const std::string& text) {
+    MessageDlg(text, mtError, mbOK, 0);
+}
 
 void ReportError(const std::string& text) {
     Beep();
     ShowErrorDialog(text);
 }
 
-void ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, mbOK, 0); }
+void ShowInformation(const std::string& text) {
+    MessageDlg(text, mtInformation, mbOK, 0);
+}
 
 }  // namespace bw

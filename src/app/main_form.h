@@ -8,7 +8,7 @@
 namespace bw {
 
 class TMainForm : public TForm {
-public:
+  public:
     explicit TMainForm(TApplication* Owner);
     ~TMainForm() override = default;
 
@@ -35,7 +35,7 @@ public:
     void ComPortError(TComPort* Port, EComError& E, TComAction& Action);
     void ComPortLineError(TObject* Sender, TLineErrors LineErrors);
 
-private:
+  private:
     void BuildLayout();
     std::vector<std::unique_ptr<TComponent>> owned_;
 };

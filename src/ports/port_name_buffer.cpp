@@ -6,6 +6,8 @@ namespace bw {
 
 char PortNameBuffer[kPortNameBufferSize] = "COM1";
 
-void ResetPortState() { std::strcpy(PortNameBuffer, "COM1"); }
+void ResetPortState() {
+    std::strcpy(PortNameBuffer, "COM1");
+}
 
 }  // namespace bw

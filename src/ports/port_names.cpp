@@ -13,6 +13,8 @@ void StorePortName(const std::string& name) {
     PortNameBuffer[n] = '\0';
 }
 
-std::string DevicePathOfStoredName() { return std::string(kDevicePrefix) + PortNameBuffer; }
+std::string DevicePathOfStoredName() {
+    return std::string(kDevicePrefix) + PortNameBuffer;
+}
 
 }  // namespace bw

@@ -4,13 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace bw::sim {
 
@@ -27,9 +26,9 @@ struct RunOptions {
 };
 
 struct RunResult {
-    std::vector<nlohmann::json> events;  // the event log, in order, "end" last
-    std::string end_state;               // "ended", "idle", "stalled" or "running"
-    std::optional<int> exit_code;        // the simulated process's exit code, if it ended
+    std::vector<nlohmann::json> events;       // the event log, in order, "end" last
+    std::string end_state;                    // "ended", "idle", "stalled" or "running"
+    std::optional<int> exit_code;             // the simulated process's exit code, if it ended
     std::array<std::uint8_t, 65536> flash{};  // the board's flash at the end
     double end_time_ms = 0;
 };

@@ -9,8 +9,12 @@
 namespace bw {
 namespace {
 
-std::uint32_t Read32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24; }
-std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t Read32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24;
+}
+std::uint16_t Read16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 TEST(AlertTone, HeaderDescribesEightBitMonoPcm) {
     const std::uint8_t* img = BuildAlertTone();

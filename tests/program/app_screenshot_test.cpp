@@ -16,7 +16,7 @@ namespace {
 
 // Takes one picture once the code-flash progress has reached a third.
 class Photographer : public EventObserver {
-public:
+  public:
     explicit Photographer(std::string path) : path_(std::move(path)) {}
     void OnLabel(const std::string&, const std::string& text) override {
         in_code_phase_ = text == "Code-Flash programmieren";
@@ -27,7 +27,7 @@ public:
     }
     bool saved() const { return saved_; }
 
-private:
+  private:
     std::string path_;
     bool in_code_phase_ = false;
     bool saved_ = false;

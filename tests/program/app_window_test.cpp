@@ -12,7 +12,9 @@ struct SizeCase {
     int ppi, width, height;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.ppi << " ppi"; }
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.ppi << " ppi";
+}
 
 class WindowSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -35,7 +37,9 @@ struct CaptionCase {
     const char* caption;
 };
 
-void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.version.dump(); }
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+    *os << c.version.dump();
+}
 
 class Caption : public ::testing::TestWithParam<CaptionCase> {};
 
@@ -86,11 +90,11 @@ TEST(StartUp, ProgramDirectoryIsTheWorkingDirectory) {
 }
 
 TEST(StartUp, CloseWhileIdleClosesThePortAndEndsWithZero) {
-    const sim::RunResult r = Simulate({{"until", 8000},
-                                  {"registry", json::object()},
-                                  {"operator",
-                                   {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}},
-                                    {{"at", 3000}, {"do", "close"}}}}});
+    const sim::RunResult r = Simulate(
+        {{"until", 8000},
+         {"registry", json::object()},
+         {"operator",
+          {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}}, {{"at", 3000}, {"do", "close"}}}}});
     EXPECT_FALSE(PortOpenAtEnd(r));
     const auto exits = EventsOf(r, "exit");
     ASSERT_EQ(exits.size(), 1u);

@@ -29,10 +29,14 @@ struct SearchCase {
     std::string port_name_buffer;
 };
 
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<SearchCase> SearchCases() {
     const std::vector<std::string> all = {"COM1", "COM5"};
+    // One row a case: the PC, then what the operator sees and what the search leaves behind.
+    // clang-format off
     return {
         {"NoSerialPort", {{"serial_ports", json::array()}},
          {"Keinen ComPort auf dem PC gefunden!"}, {}, -1, false, false, false, "COM1"},
@@ -68,6 +72,7 @@ std::vector<SearchCase> SearchCases() {
         {"ComponentFailsToOpen", {{"ports", {{"COM1", "free"}, {"COM5", "broken"}}}},
          {"ComPortError:  COM5 !"}, all, 1, false, true, false, "COM5"},
     };
+    // clang-format on
 }
 
 class SearchFailure : public ::testing::TestWithParam<SearchCase> {};
@@ -80,8 +85,8 @@ TEST_P(SearchFailure, ReportsAndLeavesTheWindowIdle) {
 
     EXPECT_EQ(DialogTexts(r), c.dialogs);
     const auto combos = EventsOf(r, "combo");
-    const json last_combo = combos.empty() ? json{{"items", json::array()}, {"selected", -1}}
-                                           : combos.back();
+    const json last_combo =
+        combos.empty() ? json{{"items", json::array()}, {"selected", -1}} : combos.back();
     EXPECT_EQ(last_combo.at("items").get<std::vector<std::string>>(), c.combo_items);
     EXPECT_EQ(last_combo.at("selected"), c.combo_selected);
     EXPECT_EQ(PortOpenAtEnd(r), c.port_open);
@@ -118,9 +123,9 @@ TEST(Search, SuccessOpensTheConverterPortPlaysTheToneAndStartsTheRun) {
 
 TEST(Search, PortTenAndAboveIsReachedThroughTheDevicePrefix) {
     const sim::RunResult r = Simulate({{"until", 3000},
-                                  {"serial_ports", {"COM1", "COM10"}},
-                                  {"registry", {{kKey, {{"PortName", "COM10"}}}}},
-                                  {"ports", {{"COM10", "board"}}}});
+                                       {"serial_ports", {"COM1", "COM10"}},
+                                       {"registry", {{kKey, {{"PortName", "COM10"}}}}},
+                                       {"ports", {{"COM10", "board"}}}});
     const auto opened = LastWhere(r, "port", "action", "open");
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->at("device"), "\\\\.\\COM10");
@@ -130,26 +135,27 @@ TEST(Search, PortTenAndAboveIsReachedThroughTheDevicePrefix) {
 TEST(Search, NonStringPortEntriesAreSkipped) {
     const sim::RunResult r =
         Simulate({{"until", 5000},
-             {"serial_ports", {"COM1", {{"type", "REG_DWORD"}, {"data", 7}}, "COM5"}},
-             {"device_names", json::array()}});
+                  {"serial_ports", {"COM1", {{"type", "REG_DWORD"}, {"data", 7}}, "COM5"}},
+                  {"device_names", json::array()}});
     EXPECT_EQ(EventsOf(r, "combo").back().at("items"), json({"COM1", "COM5"}));
 }
 
 TEST(Search, SearchButtonRetriesAfterAFailure) {
     // The first search finds no converter; the operator plugs nothing in and retries.
     const sim::RunResult r = Simulate({{"until", 5000},
-                                  {"device_names", {"C:"}},
-                                  {"operator", {{{"at", 2000}, {"do", "suchen"}}}}});
-    EXPECT_EQ(DialogTexts(r), std::vector<std::string>(2, "USB-Port der LCD-Platine nicht gefunden!"));
+                                       {"device_names", {"C:"}},
+                                       {"operator", {{{"at", 2000}, {"do", "suchen"}}}}});
+    EXPECT_EQ(DialogTexts(r),
+              std::vector<std::string>(2, "USB-Port der LCD-Platine nicht gefunden!"));
     EXPECT_EQ(r.end_state, "idle");
 }
 
 TEST(Search, ClosesAPortTheOperatorOpenedAndLeavesItClosedWhenItFails) {
-    const sim::RunResult r = Simulate({{"until", 5000},
-                                  {"registry", {{kKey, {{"PortName", "COM7"}}}}},
-                                  {"operator",
-                                   {{{"at", 2000}, {"do", "pick"}, {"entry", "COM1"}},
-                                    {{"at", 3000}, {"do", "suchen"}}}}});
+    const sim::RunResult r = Simulate(
+        {{"until", 5000},
+         {"registry", {{kKey, {{"PortName", "COM7"}}}}},
+         {"operator",
+          {{{"at", 2000}, {"do", "pick"}, {"entry", "COM1"}}, {{"at", 3000}, {"do", "suchen"}}}}});
     const auto ports = EventsOf(r, "port");
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_EQ(ports[0].at("action"), "open");
@@ -160,9 +166,10 @@ TEST(Search, ClosesAPortTheOperatorOpenedAndLeavesItClosedWhenItFails) {
 }
 
 TEST(PortChoice, PickingAPortOpensItWithoutToneOrRun) {
-    const sim::RunResult r = Simulate({{"until", 5000},
-                                  {"registry", json::object()},
-                                  {"operator", {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}}}}});
+    const sim::RunResult r =
+        Simulate({{"until", 5000},
+                  {"registry", json::object()},
+                  {"operator", {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}}}}});
     EXPECT_TRUE(PortOpenAtEnd(r));
     EXPECT_TRUE(EventsOf(r, "tone").empty());
     EXPECT_TRUE(EventsOf(r, "tx").empty());
@@ -173,20 +180,21 @@ TEST(PortChoice, PickingAPortOpensItWithoutToneOrRun) {
 
 TEST(PortChoice, PickingTheOpenPortAgainReopensIt) {
     const sim::RunResult r = Simulate({{"until", 5000},
-                                  {"registry", json::object()},
-                                  {"operator",
-                                   {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}},
-                                    {{"at", 3000}, {"do", "pick"}, {"entry", "COM5"}}}}});
+                                       {"registry", json::object()},
+                                       {"operator",
+                                        {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}},
+                                         {{"at", 3000}, {"do", "pick"}, {"entry", "COM5"}}}}});
     std::vector<std::string> actions;
     for (const json& e : EventsOf(r, "port")) actions.push_back(e.at("action"));
     EXPECT_EQ(actions, (std::vector<std::string>{"open", "close", "open"}));
 }
 
 TEST(PortChoice, PickingAHeldPortReportsItAndDisablesTheIndicators) {
-    const sim::RunResult r = Simulate({{"until", 5000},
-                                  {"registry", json::object()},
-                                  {"ports", {{"COM1", "held"}, {"COM5", "board"}}},
-                                  {"operator", {{{"at", 2000}, {"do", "pick"}, {"entry", "COM1"}}}}});
+    const sim::RunResult r =
+        Simulate({{"until", 5000},
+                  {"registry", json::object()},
+                  {"ports", {{"COM1", "held"}, {"COM5", "board"}}},
+                  {"operator", {{{"at", 2000}, {"do", "pick"}, {"entry", "COM1"}}}}});
     const auto dialogs = DialogTexts(r);
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[1], "ComPortError:  COM1 !\n\nDer Port kann nicht geöffnet werden.");
@@ -198,9 +206,9 @@ TEST(PortChoice, PickingAHeldPortReportsItAndDisablesTheIndicators) {
 TEST(PortErrors, LineErrorWhileIdleShowsOneDialogAndClosesThePort) {
     const sim::RunResult r =
         Simulate({{"until", 5000},
-             {"registry", json::object()},
-             {"board", {{"faults", {{{"after_tx_bytes", 0}, {"kind", "line_error"}}}}}},
-             {"operator", {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}}}}});
+                  {"registry", json::object()},
+                  {"board", {{"faults", {{{"after_tx_bytes", 0}, {"kind", "line_error"}}}}}},
+                  {"operator", {{{"at", 2000}, {"do", "pick"}, {"entry", "COM5"}}}}});
     const auto dialogs = DialogTexts(r);
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[1], "ComPortLineError:  COM5 !");

@@ -1,11 +1,10 @@
 #pragma once
 // Runs scenarios through the simulator and reads the event log.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "sim/simulation.h"
 

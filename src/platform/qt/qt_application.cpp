@@ -1,7 +1,7 @@
 #include <QApplication>
+#include <QFont>
 #include <QtGlobal>
 #include <cstdio>
-#include <QFont>
 
 #include "qt_backend.h"
 #include "qt_icon.h"
