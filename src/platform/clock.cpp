@@ -15,8 +15,9 @@ class RealClock : public Clock {
         return since.count();
     }
     void AdvanceTo(double t) override {
-        double left = t - Now();
-        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
+        // Some systems end a sleep a little early: sleep again until the moment has come.
+        for (double left = t - Now(); left > 0; left = t - Now())
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(left));
     }
     bool IsVirtual() const override { return false; }
 

@@ -1,0 +1,46 @@
+#pragma once
+// The native Win32 backends: window framework over plain Win32 and common controls, the
+// operating-system services through the very calls the program's Win32 names stand for, and
+// the serial device on the Win32 communications API. This header is free of system headers:
+// the Windows main and the tests create the backends through these factories.
+
+#include <memory>
+#include <string>
+
+#include "platform/controls.h"
+#include "platform/os_services.h"
+#include "platform/serial_device.h"
+#include "platform/window_system.h"
+
+namespace bw {
+
+std::unique_ptr<WindowSystem> MakeWin32WindowSystem();
+// Modal message boxes of our own: while one is open, the application's posted events and
+// timers go on running (a system MessageBox would run a loop that knows nothing of them).
+std::unique_ptr<Dialogs> MakeWin32Dialogs();
+// The screen's pixels per inch (the process declares itself aware of the density).
+std::unique_ptr<Screen> MakeWin32Screen();
+
+// HKEY_LOCAL_MACHINE through RegOpenKeyA, RegEnumValueA, RegQueryValueExA, RegCloseKey.
+std::unique_ptr<Registry> MakeWin32Registry();
+// QueryDosDeviceA with no device name.
+std::unique_ptr<DeviceNamespace> MakeWin32DeviceNamespace();
+// CreateFileA for reading, no sharing, existing device; CloseHandle at once.
+std::unique_ptr<PortProbe> MakeWin32PortProbe();
+// GetFileVersionInfoSizeA, GetFileVersionInfoA and VerQueryValueA on the file's version
+// resource, handed on as the platform's version record (fixed information and language).
+std::unique_ptr<VersionInfo> MakeWin32VersionInfo();
+std::unique_ptr<WorkingDirectory> MakeWin32WorkingDirectory();
+// Raw bytes; '\' between directory and file name.
+std::unique_ptr<Files> MakeWin32Files();
+// PlaySoundA with SND_ASYNC | SND_MEMORY, and MessageBeep(0).
+std::unique_ptr<Sound> MakeWin32Sound();
+// The executable's full path; the real-time priority class while a port is open.
+std::unique_ptr<ProcessControl> MakeWin32Process();
+// Serial devices on the Win32 communications API ("\\.\COM5").
+std::unique_ptr<SerialDevices> MakeWin32SerialDevices();
+
+// The native window of a control (an HWND), or null if it has none.
+void* NativeWindowOf(const TControl& control);
+
+}  // namespace bw

@@ -1,0 +1,230 @@
+// The data path and modem lines of a serial device on the Win32 communications API.
+
+#include "win32_serial_device.h"
+
+#include <chrono>
+
+namespace bw::win32 {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+bool Vanished(DWORD code) {
+    return code == ERROR_ACCESS_DENIED || code == ERROR_DEVICE_NOT_CONNECTED ||
+           code == ERROR_GEN_FAILURE || code == ERROR_BAD_COMMAND;
+}
+
+}  // namespace
+
+DeviceError DeviceErrorOf(DWORD code) {
+    return DeviceError(static_cast<int>(code), ErrorText(code), Vanished(code));
+}
+
+DeviceError LastDeviceError() {
+    return DeviceErrorOf(GetLastError());
+}
+
+std::uint32_t CollectLineErrors(LineState& state, COMSTAT* status) {
+    DWORD errors = 0;
+    COMSTAT stat{};
+    if (!ClearCommError(state.handle, &errors, &stat)) throw LastDeviceError();
+    std::uint32_t bits = 0;
+    if (errors & CE_BREAK) bits |= kLeBreak;
+    if (errors & CE_FRAME) bits |= kLeFrame;
+    if (errors & CE_OVERRUN) bits |= kLeOverrun;
+    if (errors & CE_RXPARITY) bits |= kLeParity;
+    if (errors & CE_RXOVER) bits |= kLeRxOverflow;
+    state.pending_errors |= bits;
+    if (status) *status = stat;
+    return bits;
+}
+
+Win32SerialDevice::Win32SerialDevice(HANDLE handle, int baud, int bits_per_byte)
+    : state_(std::make_shared<LineState>()),
+      read_event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      byte_ms_(1000.0 * bits_per_byte / baud) {
+    state_->handle = handle;
+}
+
+Win32SerialDevice::~Win32SerialDevice() {
+    Close();
+    CloseHandle(read_event_);
+}
+
+HANDLE Win32SerialDevice::Handle() const {
+    // Only the caller's thread closes the handle, so it can be read without the mutex.
+    if (state_->handle == INVALID_HANDLE_VALUE) throw DeviceErrorOf(ERROR_INVALID_HANDLE);
+    return state_->handle;
+}
+
+void Win32SerialDevice::Write(const std::uint8_t* data, std::size_t size) {
+    HANDLE h = Handle();
+    Reap();
+    if (size == 0) return;
+    auto write = std::make_unique<PendingWrite>();
+    write->bytes.assign(data, data + size);
+    write->overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD written = 0;
+    if (WriteFile(h, write->bytes.data(), static_cast<DWORD>(size), &written, &write->overlapped)) {
+        CloseHandle(write->overlapped.hEvent);
+        if (written != size) throw DeviceErrorOf(ERROR_WRITE_FAULT);  // a short write
+        return;
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_IO_PENDING) {
+        CloseHandle(write->overlapped.hEvent);
+        throw DeviceErrorOf(code);
+    }
+    writes_.push_back(std::move(write));  // its completion ends WritePending
+}
+
+void Win32SerialDevice::Reap() {
+    while (!writes_.empty()) {
+        PendingWrite& w = *writes_.front();
+        DWORD written = 0;
+        if (!GetOverlappedResult(state_->handle, &w.overlapped, &written, FALSE)) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_IO_INCOMPLETE) return;  // still on its way; later ones too
+            CloseHandle(w.overlapped.hEvent);
+            writes_.pop_front();
+            throw DeviceErrorOf(code);
+        }
+        const bool short_write = written != w.bytes.size();
+        CloseHandle(w.overlapped.hEvent);
+        writes_.pop_front();
+        if (short_write) throw DeviceErrorOf(ERROR_WRITE_FAULT);
+    }
+}
+
+std::size_t Win32SerialDevice::BytesInFlight() const {
+    std::size_t n = 0;
+    for (const auto& w : writes_) n += w->bytes.size();
+    return n;
+}
+
+bool Win32SerialDevice::OutputPending() {
+    Handle();
+    Reap();
+    return !writes_.empty();
+}
+
+bool Win32SerialDevice::WaitWritten(double slack_ms) {
+    Handle();
+    Reap();
+    const double wire_ms = static_cast<double>(BytesInFlight()) * byte_ms_;
+    const auto deadline =
+        SteadyClock::now() + std::chrono::duration<double, std::milli>(wire_ms + slack_ms);
+    while (!writes_.empty()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now())
+                .count();
+        if (left <= 0) return false;
+        // Writes complete in order: the last one's event tells that all have.
+        WaitForSingleObject(writes_.back()->overlapped.hEvent, static_cast<DWORD>(left));
+        Reap();
+    }
+    return true;
+}
+
+std::size_t Win32SerialDevice::InputCount() {
+    Handle();
+    COMSTAT stat{};
+    std::lock_guard lock(state_->mutex);
+    CollectLineErrors(*state_, &stat);
+    return stat.cbInQue;
+}
+
+std::uint8_t Win32SerialDevice::ReadByte() {
+    HANDLE h = Handle();
+    for (;;) {
+        std::uint8_t b = 0;
+        DWORD n = 0;
+        OVERLAPPED ov{};
+        ov.hEvent = read_event_;
+        ResetEvent(read_event_);
+        if (!ReadFile(h, &b, 1, &n, &ov)) {
+            if (GetLastError() != ERROR_IO_PENDING) throw LastDeviceError();
+            // No time-outs: the read completes when the byte has arrived.
+            if (!GetOverlappedResult(h, &ov, &n, TRUE)) throw LastDeviceError();
+        }
+        if (n == 1) return b;
+    }
+}
+
+void Win32SerialDevice::PurgeInput() {
+    if (state_->handle == INVALID_HANDLE_VALUE) return;  // a closed device: nothing to do
+    PurgeComm(state_->handle, PURGE_RXCLEAR | PURGE_RXABORT);
+}
+
+void Win32SerialDevice::SetModemLine(ModemLine line, bool on) {
+    DWORD function = line == ModemLine::DTR ? (on ? SETDTR : CLRDTR) : (on ? SETRTS : CLRRTS);
+    if (!EscapeCommFunction(Handle(), function)) throw LastDeviceError();
+}
+
+std::uint32_t Win32SerialDevice::ModemStatus() {
+    DWORD lines = 0;
+    if (!GetCommModemStatus(Handle(), &lines)) throw LastDeviceError();
+    std::uint32_t bits = 0;
+    if (lines & MS_CTS_ON) bits |= kCts;
+    if (lines & MS_DSR_ON) bits |= kDsr;
+    if (lines & MS_RING_ON) bits |= kRing;
+    if (lines & MS_RLSD_ON) bits |= kRlsd;
+    return bits;
+}
+
+std::uint32_t Win32SerialDevice::TakeLineErrors() {
+    Handle();
+    std::lock_guard lock(state_->mutex);
+    CollectLineErrors(*state_, nullptr);
+    const std::uint32_t errors = state_->pending_errors;
+    state_->pending_errors = 0;
+    return errors;
+}
+
+void Win32SerialDevice::StartWatch(WatchSink sink) {
+    StopWatch();
+    Handle();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stop = false;
+        ResetEvent(state_->stop_event);
+    }
+    watch_ = std::thread(WatchLine, state_, std::move(sink));
+}
+
+void Win32SerialDevice::StopWatch() {
+    if (!watch_.joinable()) return;
+    bool handing_over = false;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stop = true;
+        handing_over = state_->in_sink;
+        SetEvent(state_->stop_event);
+    }
+    // A watch that is handing an event to the GUI thread waits for that very thread, which
+    // is the one stopping it: it is let go and ends once the hand-over returns.
+    if (handing_over || watch_.get_id() == std::this_thread::get_id()) {
+        watch_.detach();
+    } else {
+        watch_.join();
+    }
+}
+
+void Win32SerialDevice::Close() {
+    StopWatch();
+    std::lock_guard lock(state_->mutex);
+    if (state_->handle == INVALID_HANDLE_VALUE) return;
+    // Writes in flight are cancelled and waited for: their buffers must outlive them.
+    CancelIo(state_->handle);
+    for (auto& w : writes_) {
+        DWORD n = 0;
+        GetOverlappedResult(state_->handle, &w->overlapped, &n, TRUE);
+        CloseHandle(w->overlapped.hEvent);
+    }
+    writes_.clear();
+    CloseHandle(state_->handle);
+    state_->handle = INVALID_HANDLE_VALUE;
+}
+
+}  // namespace bw::win32

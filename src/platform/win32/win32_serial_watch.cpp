@@ -1,0 +1,151 @@
+// The background watch of a serial line: WaitCommEvent for CTS and DSR changes, line errors
+// and breaks, overlapped so that stopping the watch can end the wait at once. A device whose
+// driver cannot wait for line events (a pseudo-terminal behind a COM name) is polled every
+// 10 ms for its line errors instead, as the Linux backend does.
+
+#include "win32_serial_device.h"
+
+namespace bw::win32 {
+
+namespace {
+
+constexpr DWORD kWatchMask = EV_CTS | EV_DSR | EV_ERR | EV_BREAK;
+constexpr DWORD kPollMs = 10;
+
+bool NotSupported(DWORD code) {
+    return code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
+           code == ERROR_INVALID_PARAMETER || code == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+WatchEvent Event(WatchEvent::Kind kind) {
+    WatchEvent e{};
+    e.kind = kind;
+    return e;
+}
+
+WatchEvent Failure(const DeviceError& failure) {
+    WatchEvent e = Event(WatchEvent::Failure);
+    e.code = failure.code;
+    e.vanished = failure.vanished;
+    e.text = failure.what();
+    return e;
+}
+
+class Watch {
+  public:
+    Watch(std::shared_ptr<LineState> state, WatchSink sink)
+        : state_(std::move(state)), sink_(std::move(sink)) {
+        overlapped_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~Watch() { CloseHandle(overlapped_.hEvent); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    void Run() {
+        HANDLE h = Handle();
+        if (h == INVALID_HANDLE_VALUE) return;
+        if (!SetCommMask(h, kWatchMask)) {
+            const DWORD code = GetLastError();
+            if (NotSupported(code)) return Poll();
+            Deliver(Failure(DeviceErrorOf(code)));
+            return;
+        }
+        while (WaitOnce(h)) {
+        }
+    }
+
+  private:
+    HANDLE Handle() {
+        std::lock_guard lock(state_->mutex);
+        return state_->stop ? INVALID_HANDLE_VALUE : state_->handle;
+    }
+
+    // Hands one event over; false when the watch is to end.
+    bool Deliver(const WatchEvent& e) {
+        std::unique_lock lock(state_->mutex);
+        if (state_->stop) return false;
+        // The sink may wait until the GUI thread has handled the event, and the GUI thread
+        // may close the device meanwhile: the mutex is free during the hand-over.
+        state_->in_sink = true;
+        lock.unlock();
+        sink_(e);
+        lock.lock();
+        state_->in_sink = false;
+        return !state_->stop && e.kind != WatchEvent::Failure;
+    }
+
+    // One WaitCommEvent and what it reported; false when the watch is to end.
+    bool WaitOnce(HANDLE h) {
+        DWORD mask = 0, n = 0;
+        ResetEvent(overlapped_.hEvent);
+        if (!WaitCommEvent(h, &mask, &overlapped_)) {
+            DWORD code = GetLastError();
+            if (code == ERROR_IO_PENDING) {
+                HANDLE both[2] = {overlapped_.hEvent, state_->stop_event};
+                if (WaitForMultipleObjects(2, both, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                    CancelIoEx(h, &overlapped_);
+                    GetOverlappedResult(h, &overlapped_, &n, TRUE);
+                    return false;
+                }
+                if (GetOverlappedResult(h, &overlapped_, &n, FALSE)) return Report(mask);
+                code = GetLastError();
+            }
+            if (NotSupported(code)) {
+                Poll();
+                return false;
+            }
+            if (code == ERROR_OPERATION_ABORTED && Handle() == INVALID_HANDLE_VALUE) return false;
+            Deliver(Failure(DeviceErrorOf(code)));
+            return false;
+        }
+        return Report(mask);
+    }
+
+    bool Report(DWORD mask) {
+        std::uint32_t changed = 0;
+        if (mask & EV_CTS) changed |= kCts;
+        if (mask & EV_DSR) changed |= kDsr;
+        if (changed) {
+            WatchEvent e = Event(WatchEvent::ModemChange);
+            e.changed = changed;
+            if (!Deliver(e)) return false;
+        }
+        if (mask & (EV_ERR | EV_BREAK))
+            return LookForErrors((mask & EV_BREAK) ? std::uint32_t{kLeBreak} : 0u);
+        return true;
+    }
+
+    // Gathers the line errors the driver holds; reports them if there are any.
+    bool LookForErrors(std::uint32_t seen) {
+        try {
+            std::lock_guard lock(state_->mutex);
+            if (state_->stop || state_->handle == INVALID_HANDLE_VALUE) return false;
+            state_->pending_errors |= seen;
+            CollectLineErrors(*state_, nullptr);
+            if (state_->pending_errors == 0) return true;
+        } catch (const DeviceError& failure) {
+            Deliver(Failure(failure));
+            return false;
+        }
+        return Deliver(Event(WatchEvent::LineError));
+    }
+
+    void Poll() {
+        while (WaitForSingleObject(state_->stop_event, kPollMs) == WAIT_TIMEOUT) {
+            if (!LookForErrors(0)) return;
+        }
+    }
+
+    std::shared_ptr<LineState> state_;
+    WatchSink sink_;
+    OVERLAPPED overlapped_{};
+};
+
+}  // namespace
+
+void WatchLine(std::shared_ptr<LineState> state, WatchSink sink) {
+    Watch watch(std::move(state), std::move(sink));
+    watch.Run();
+}
+
+}  // namespace bw::win32

@@ -1,0 +1,113 @@
+// The working directory, files, sound and the process's priority class.
+
+#include <cstdio>
+#include <vector>
+
+#include "win32_api.h"
+#include "win32_backend.h"
+
+namespace bw {
+namespace {
+
+class Win32WorkingDirectory : public WorkingDirectory {
+  public:
+    std::optional<std::string> Current() const override {
+        DWORD needed = GetCurrentDirectoryA(0, nullptr);
+        if (needed == 0) return std::nullopt;
+        std::vector<char> buffer(needed);
+        DWORD n = GetCurrentDirectoryA(needed, buffer.data());
+        if (n == 0 || n >= needed) return std::nullopt;
+        return std::string(buffer.data(), n);
+    }
+};
+
+class FileSource : public ByteSource {
+  public:
+    explicit FileSource(std::FILE* file) : file_(file) {}
+    ~FileSource() override { std::fclose(file_); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    int Next() override {
+        int c = std::getc(file_);
+        return c == EOF ? -1 : c;
+    }
+
+  private:
+    std::FILE* file_;
+};
+
+class Win32Files : public Files {
+  public:
+    std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
+        // Binary: the platform's text-file reader does the text mode's work itself.
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) return nullptr;
+        return std::make_unique<FileSource>(file);
+    }
+    char PathSeparator() const override { return '\\'; }
+};
+
+class Win32Sound : public Sound {
+  public:
+    void PlayAsync(const std::uint8_t* wave, std::size_t /*size*/) override {
+        PlaySoundA(reinterpret_cast<LPCSTR>(wave), nullptr, SND_ASYNC | SND_MEMORY);
+    }
+    void Beep() override { MessageBeep(0); }
+};
+
+class Win32Process : public ProcessControl {
+  public:
+    // The program's waits of 10 ms would last a whole scheduler tick (15.6 ms) otherwise.
+    Win32Process() { timeBeginPeriod(1); }
+    ~Win32Process() override { timeEndPeriod(1); }
+    Win32Process(const Win32Process&) = delete;
+    Win32Process& operator=(const Win32Process&) = delete;
+
+    std::string ExecutablePath() const override {
+        std::vector<char> buffer(MAX_PATH);
+        for (;;) {
+            DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+            if (n == 0) return {};
+            if (n < buffer.size()) return std::string(buffer.data(), n);
+            buffer.resize(buffer.size() * 2);
+        }
+    }
+
+    // Without the right to the real-time class Windows grants the high one; never fails.
+    void RaisePriority() override {
+        if (raised_) return;
+        raised_ = true;
+        saved_ = GetPriorityClass(GetCurrentProcess());
+        SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
+    }
+
+    void RestorePriority() override {
+        if (!raised_) return;
+        raised_ = false;
+        if (saved_ != 0) SetPriorityClass(GetCurrentProcess(), saved_);
+    }
+
+  private:
+    bool raised_ = false;
+    DWORD saved_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<WorkingDirectory> MakeWin32WorkingDirectory() {
+    return std::make_unique<Win32WorkingDirectory>();
+}
+
+std::unique_ptr<Files> MakeWin32Files() {
+    return std::make_unique<Win32Files>();
+}
+
+std::unique_ptr<Sound> MakeWin32Sound() {
+    return std::make_unique<Win32Sound>();
+}
+
+std::unique_ptr<ProcessControl> MakeWin32Process() {
+    return std::make_unique<Win32Process>();
+}
+
+}  // namespace bw

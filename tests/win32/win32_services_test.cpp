@@ -1,0 +1,267 @@
+// The operating-system services on Win32, against keys and device names the tests add.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/comport.h"
+#include "platform/system_api.h"
+#include "platform/win32/win32_backend.h"
+#include "support/fake_platform.h"
+#include "support_win32.h"
+
+namespace bw {
+namespace {
+
+const std::string kTestKey = "Software\\BrennwerkTest";
+const std::string kSerialMap = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+const std::string kConverterKey =
+    "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+BW123456A\\0000\\Device "
+    "Parameters";
+
+std::string Text(const RegValue& v) {
+    return std::string(v.data.begin(), std::find(v.data.begin(), v.data.end(), 0));
+}
+
+class Win32Registry : public ::testing::Test {
+  protected:
+    void SetUp() override { wintest::DeleteTree(kTestKey); }
+    void TearDown() override { wintest::DeleteTree(kTestKey); }
+    std::unique_ptr<Registry> registry = MakeWin32Registry();
+};
+
+TEST_F(Win32Registry, ReadsValuesInTheSystemsOrderWithTypesAndTerminatedStrings) {
+    ASSERT_TRUE(wintest::AddString(kTestKey, "\\Device\\Serial7", "COM7"));
+    ASSERT_TRUE(wintest::AddDword(kTestKey, "Count", 3));
+    ASSERT_TRUE(wintest::AddString(kTestKey, "\\Device\\Serial2", "COM2"));
+    auto values = registry->ReadKey(kTestKey);
+    ASSERT_TRUE(values.has_value());
+    std::vector<std::string> names;
+    for (const RegValue& v : *values) names.push_back(v.name);
+    // Windows keeps the order of creation, Wine sorts by name: the system's own order counts.
+    EXPECT_EQ(names, wintest::ValueNames(kTestKey));
+    ASSERT_EQ(values->size(), 3u);
+    for (const RegValue& v : *values) {
+        if (v.name == "\\Device\\Serial7") {
+            EXPECT_EQ(v.type, REG_SZ);
+            EXPECT_EQ(v.data, (std::vector<std::uint8_t>{'C', 'O', 'M', '7', 0}));
+        } else if (v.name == "Count") {
+            EXPECT_EQ(v.type, REG_DWORD);
+            EXPECT_EQ(v.data, (std::vector<std::uint8_t>{3, 0, 0, 0}));
+        } else {
+            EXPECT_EQ(Text(v), "COM2");
+        }
+    }
+}
+
+TEST_F(Win32Registry, IgnoresALeadingBackslashAndReportsAMissingKey) {
+    ASSERT_TRUE(wintest::AddString(kTestKey, "PortName", "COM9"));
+    auto values = registry->ReadKey("\\" + kTestKey);
+    ASSERT_TRUE(values.has_value());
+    EXPECT_EQ(Text(values->at(0)), "COM9");
+    EXPECT_FALSE(registry->ReadKey(kTestKey + "\\Missing").has_value());
+}
+
+TEST_F(Win32Registry, AnEmptyKeyHasNoValues) {
+    ASSERT_TRUE(wintest::AddString(kTestKey + "\\Empty", "x", "y"));
+    wintest::DeleteValue(kTestKey + "\\Empty", "x");
+    auto values = registry->ReadKey(kTestKey + "\\Empty");
+    ASSERT_TRUE(values.has_value());
+    EXPECT_TRUE(values->empty());
+}
+
+// The program's own calls, served by the Win32 registry: the converter's key and the map of
+// serial ports, as the port search reads them.
+class Win32RegistryThroughProgramCalls : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform.registry = registry.get();
+        InstallPlatform(platform);
+    }
+    void TearDown() override {
+        wintest::DeleteTree("System\\CurrentControlSet\\Enum\\FTDIBUS");
+        wintest::DeleteValue(kSerialMap, "\\Device\\BrennwerkTest");
+    }
+    fake::FakePlatform fake;
+    Platform platform = fake.Wiring();
+    std::unique_ptr<Registry> registry = MakeWin32Registry();
+};
+
+TEST_F(Win32RegistryThroughProgramCalls, ReadsThePortNameOfTheConvertersKey) {
+    ASSERT_TRUE(wintest::AddString(kConverterKey, "PortName", "COM5"));
+    sys::HKEY key = nullptr;
+    ASSERT_EQ(sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, kConverterKey.c_str(), &key),
+              sys::ERROR_SUCCESS);
+    char buffer[200] = {};
+    sys::DWORD size = sizeof buffer;
+    EXPECT_EQ(sys::RegQueryValueExA(key, "PortName", nullptr, nullptr,
+                                    reinterpret_cast<sys::BYTE*>(buffer), &size),
+              sys::ERROR_SUCCESS);
+    EXPECT_EQ(size, 5u);
+    EXPECT_STREQ(buffer, "COM5");
+    EXPECT_EQ(sys::RegCloseKey(key), sys::ERROR_SUCCESS);
+}
+
+TEST_F(Win32RegistryThroughProgramCalls, AMissingConverterKeyDoesNotOpen) {
+    sys::HKEY key = nullptr;
+    EXPECT_EQ(sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, kConverterKey.c_str(), &key),
+              sys::ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Win32RegistryThroughProgramCalls, TheSerialPortMapListsAnAddedPort) {
+    ASSERT_TRUE(wintest::AddString(kSerialMap, "\\Device\\BrennwerkTest", "COM42"));
+    TComPort port("ComPort");
+    std::vector<std::string> ports;
+    port.EnumComDevicesFromRegistry(ports);
+    EXPECT_NE(std::find(ports.begin(), ports.end(), "COM42"), ports.end());
+}
+
+TEST(Win32DeviceNamespace, ListsDrivesAndAnAddedName) {
+    ASSERT_TRUE(wintest::DefineDeviceName("BWT7", "\\Device\\Null"));
+    auto names = MakeWin32DeviceNamespace()->Names();
+    wintest::RemoveDeviceName("BWT7", "\\Device\\Null");
+    ASSERT_TRUE(names.has_value());
+    EXPECT_NE(std::find(names->begin(), names->end(), "C:"), names->end());
+    EXPECT_NE(std::find(names->begin(), names->end(), "BWT7"), names->end());
+    auto after = MakeWin32DeviceNamespace()->Names();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(std::find(after->begin(), after->end(), "BWT7"), after->end());
+}
+
+TEST(Win32PortProbe, AMissingPortDoesNotOpen) {
+    EXPECT_FALSE(MakeWin32PortProbe()->CanOpen("\\\\.\\COM199"));
+}
+
+// A port that another opener holds. Wine does not keep serial devices exclusive, so the script
+// gives the held port a plain file behind its COM name, where Wine checks the sharing modes:
+// the other opener shares reading and writing, the test opening shares nothing and fails.
+TEST(Win32PortProbe, AHeldPortDoesNotOpenAndAReleasedOneDoes) {
+    const char* held = std::getenv("BW_HELD_COM");
+    if (!held) GTEST_SKIP() << "no COM port to hold (BW_HELD_COM)";
+    const std::string path = std::string("\\\\.\\") + held;
+    auto probe = MakeWin32PortProbe();
+    void* other = wintest::Hold(path);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(probe->CanOpen(path));
+    wintest::Release(other);
+    EXPECT_TRUE(probe->CanOpen(path));
+}
+
+TEST(Win32VersionInfo, TheExecutablesResourceGivesVersion73InGerman) {
+    std::vector<std::uint8_t> block =
+        MakeWin32VersionInfo()->ReadBlock(wintest::OwnExecutablePath());
+    ASSERT_EQ(block.size(), sizeof(VersionRecord));
+    VersionRecord record;
+    std::memcpy(&record, block.data(), sizeof record);
+    EXPECT_EQ(std::memcmp(record.marker, kVersionRecordMarker, sizeof record.marker), 0);
+    EXPECT_EQ(record.language, kVersionLanguageGerman);
+    EXPECT_EQ(record.fixed.dwSignature, kFixedFileInfoSignature);
+    EXPECT_EQ(record.fixed.dwFileVersionMS, (7u << 16) | 3u);
+    EXPECT_EQ(record.fixed.dwFileVersionLS, 0u);
+}
+
+TEST(Win32VersionInfo, AFileWithoutVersionInformationHasNone) {
+    const std::string path = wintest::TempFilePath("bw-no-version.bin");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("no resources here", f);
+    std::fclose(f);
+    EXPECT_TRUE(MakeWin32VersionInfo()->ReadBlock(path).empty());
+    EXPECT_TRUE(MakeWin32VersionInfo()->ReadBlock(path + ".missing").empty());
+    std::remove(path.c_str());
+}
+
+// The whole chain the caption takes: the program's version calls on the real resource.
+TEST(Win32VersionInfo, TheProgramsCallsReadTheFileVersion) {
+    fake::FakePlatform fake;
+    auto version = MakeWin32VersionInfo();
+    Platform p = fake.Wiring();
+    p.version = version.get();
+    InstallPlatform(p);
+    const std::string exe = wintest::OwnExecutablePath();
+    sys::DWORD handle = 0;
+    sys::DWORD size = sys::GetFileVersionInfoSizeA(exe.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<std::uint8_t> block(size);
+    ASSERT_TRUE(sys::GetFileVersionInfoA(exe.c_str(), 0, size, block.data()));
+    void* fixed = nullptr;
+    sys::UINT length = 0;
+    ASSERT_TRUE(sys::VerQueryValueA(block.data(), "\\", &fixed, &length));
+    auto* info = static_cast<VS_FIXEDFILEINFO*>(fixed);
+    EXPECT_EQ(info->dwFileVersionMS >> 16, 7u);
+    EXPECT_EQ(info->dwFileVersionMS & 0xFFFF, 3u);
+}
+
+TEST(Win32Services, WorkingDirectoryIsTheSystemsCurrentOne) {
+    auto cwd = MakeWin32WorkingDirectory()->Current();
+    ASSERT_TRUE(cwd.has_value());
+    EXPECT_EQ(*cwd, wintest::CurrentDirectory());
+}
+
+TEST(Win32Services, FilesAreReadAsRawBytesWithBackslashPaths) {
+    const std::string path = wintest::TempFilePath("bw-bytes.txt");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite("S2\r\n\x1a!", 1, 6, f);
+    std::fclose(f);
+    auto files = MakeWin32Files();
+    EXPECT_EQ(files->PathSeparator(), '\\');
+    auto source = files->OpenRead(path);
+    ASSERT_NE(source, nullptr);
+    std::string bytes;
+    for (int c; (c = source->Next()) >= 0;) bytes += static_cast<char>(c);
+    EXPECT_EQ(bytes, std::string("S2\r\n\x1a!", 6));
+    EXPECT_EQ(files->OpenRead(path + ".missing"), nullptr);
+    std::remove(path.c_str());
+}
+
+TEST(Win32Services, TheExecutablePathIsTheFullPath) {
+    EXPECT_EQ(MakeWin32Process()->ExecutablePath(), wintest::OwnExecutablePath());
+}
+
+TEST(Win32Services, PriorityIsRaisedWhileAPortIsOpenAndRestoredAfter) {
+    auto process = MakeWin32Process();
+    ASSERT_EQ(wintest::PriorityClass(), wintest::Priority::Normal);
+    process->RaisePriority();
+    const auto raised = wintest::PriorityClass();
+    EXPECT_TRUE(raised == wintest::Priority::RealTime || raised == wintest::Priority::High);
+    process->RestorePriority();
+    EXPECT_EQ(wintest::PriorityClass(), wintest::Priority::Normal);
+}
+
+// A short WAVE image in memory: 8-bit mono at 22050 samples per second, as the alert tone.
+std::vector<std::uint8_t> WaveImage(std::uint32_t samples) {
+    auto le32 = [](std::vector<std::uint8_t>& v, std::uint32_t x) {
+        for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+    };
+    std::vector<std::uint8_t> w = {'R', 'I', 'F', 'F'};
+    le32(w, 36 + samples);
+    for (char c : std::string("WAVEfmt ")) w.push_back(static_cast<std::uint8_t>(c));
+    le32(w, 16);
+    w.insert(w.end(), {1, 0, 1, 0});  // PCM, mono
+    le32(w, 22050);
+    le32(w, 22050);
+    w.insert(w.end(), {1, 0, 8, 0});  // block align 1, 8 bits
+    for (char c : std::string("data")) w.push_back(static_cast<std::uint8_t>(c));
+    le32(w, samples);
+    for (std::uint32_t i = 0; i < samples; ++i) w.push_back(i % 6 < 3 ? 223 : 31);
+    return w;
+}
+
+TEST(Win32Services, SoundReturnsAtOnceAlsoWithoutADevice) {
+    static const std::vector<std::uint8_t> wave = WaveImage(1956);  // lives while it plays
+    auto sound = MakeWin32Sound();
+    const auto start = std::chrono::steady_clock::now();
+    sound->PlayAsync(wave.data(), wave.size());
+    sound->Beep();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+}
+
+}  // namespace
+}  // namespace bw
