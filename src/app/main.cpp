@@ -2,7 +2,6 @@
 // The program takes no command-line options; argument 0 names the executable.
 
 #include "app/main_form.h"
-#include "platform/clock.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_services.h"
 #include "platform/platform.h"
@@ -10,37 +9,21 @@
 
 int main(int /*argc*/, char** argv) {
     using namespace bw;
-    const std::unique_ptr<Clock> clock = MakeRealClock();
-    Timeline timeline(*clock);
-    const auto windows = MakeQtWindowSystem();
-    const auto dialogs = MakeQtDialogs();
-    const auto screen = MakeQtScreen();
-    const auto registry = MakeLinuxRegistry();
-    const auto devices = MakeLinuxDeviceNamespace();
-    const auto probe = MakeLinuxPortProbe();
-    const auto version = MakeLinuxVersionInfo();
-    const auto cwd = MakeLinuxWorkingDirectory();
-    const auto files = MakeLinuxFiles();
-    const auto sound = MakeLinuxSound(MakeQtBell());
-    const auto process = MakeLinuxProcess(argv[0] ? argv[0] : "");
-    const auto serial = MakeLinuxSerialDevices();
-
-    Platform p;
-    p.clock = clock.get();
-    p.timeline = &timeline;
-    p.windows = windows.get();
-    p.dialogs = dialogs.get();
-    p.screen = screen.get();
-    p.registry = registry.get();
-    p.devices = devices.get();
-    p.probe = probe.get();
-    p.version = version.get();
-    p.cwd = cwd.get();
-    p.files = files.get();
-    p.sound = sound.get();
-    p.process = process.get();
-    p.serial = serial.get();
-    InstallPlatform(p);
-
+    PlatformBackends b;
+    b.clock = MakeRealClock();
+    b.timeline = std::make_unique<Timeline>(*b.clock);
+    b.windows = MakeQtWindowSystem();
+    b.dialogs = MakeQtDialogs();
+    b.screen = MakeQtScreen();
+    b.registry = MakeLinuxRegistry();
+    b.devices = MakeLinuxDeviceNamespace();
+    b.probe = MakeLinuxPortProbe();
+    b.version = MakeLinuxVersionInfo();
+    b.cwd = MakeLinuxWorkingDirectory();
+    b.files = MakeLinuxFiles();
+    b.sound = MakeLinuxSound(MakeQtBell());
+    b.process = MakeLinuxProcess(argv[0] ? argv[0] : "");
+    b.serial = MakeLinuxSerialDevices();
+    InstallPlatform(b.View());
     return WinMain();
 }

@@ -2,6 +2,8 @@
 // The set of backends the program runs on, wired together in one place at start-up
 // (real Linux backends in main, simulated ones in the simulator and tests).
 
+#include <memory>
+
 #include "clock.h"
 #include "os_services.h"
 #include "serial_device.h"
@@ -24,6 +26,27 @@ struct Platform {
     Sound* sound = nullptr;
     ProcessControl* process = nullptr;
     SerialDevices* serial = nullptr;
+};
+
+// A complete set of backends, owned: what a process keeps alive while the program runs.
+// (Declared in this order so that the timeline goes before the clock it runs on.)
+struct PlatformBackends {
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Timeline> timeline;
+    std::unique_ptr<WindowSystem> windows;
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<Screen> screen;
+    std::unique_ptr<Registry> registry;
+    std::unique_ptr<DeviceNamespace> devices;
+    std::unique_ptr<PortProbe> probe;
+    std::unique_ptr<VersionInfo> version;
+    std::unique_ptr<WorkingDirectory> cwd;
+    std::unique_ptr<Files> files;
+    std::unique_ptr<Sound> sound;
+    std::unique_ptr<ProcessControl> process;
+    std::unique_ptr<SerialDevices> serial;
+
+    Platform View() const;  // the backends' addresses, for InstallPlatform
 };
 
 // The installed platform. Every pointer must be set before the program runs.
