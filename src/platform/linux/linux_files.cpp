@@ -1,31 +1,14 @@
-#include <cstdio>
-
 #include "linux_services.h"
+#include "platform/stdio_file.h"
 
 namespace bw {
 namespace {
 
-class FileSource : public ByteSource {
-  public:
-    explicit FileSource(std::FILE* file) : file_(file) {}
-    ~FileSource() override { std::fclose(file_); }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-    int Next() override {
-        int c = std::getc(file_);
-        return c == EOF ? -1 : c;
-    }
-
-  private:
-    std::FILE* file_;
-};
-
 class LinuxFiles : public Files {
   public:
     std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) return nullptr;
-        return std::make_unique<FileSource>(file);
+        // Binary: the platform's text-file reader does the text mode's work itself.
+        return OpenBinaryFile(path);
     }
     char PathSeparator() const override { return '/'; }
 };

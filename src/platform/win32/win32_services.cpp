@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "win32_api.h"
+#include "platform/stdio_file.h"
 #include "win32_backend.h"
 
 namespace bw {
@@ -21,28 +22,11 @@ class Win32WorkingDirectory : public WorkingDirectory {
     }
 };
 
-class FileSource : public ByteSource {
-  public:
-    explicit FileSource(std::FILE* file) : file_(file) {}
-    ~FileSource() override { std::fclose(file_); }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-    int Next() override {
-        int c = std::getc(file_);
-        return c == EOF ? -1 : c;
-    }
-
-  private:
-    std::FILE* file_;
-};
-
 class Win32Files : public Files {
   public:
     std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
         // Binary: the platform's text-file reader does the text mode's work itself.
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) return nullptr;
-        return std::make_unique<FileSource>(file);
+        return OpenBinaryFile(path);
     }
     char PathSeparator() const override { return '\\'; }
 };
