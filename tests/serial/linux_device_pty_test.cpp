@@ -57,6 +57,21 @@ TEST_F(PtyDevice, OpensARawLineAt9600WithoutFlowControl) {
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
 }
 
+// `stty -hupcl` lasts in the driver while a converter stays plugged in: the opening sets
+// HUPCL again, so the lines drop even when the program dies without closing.
+TEST(PtyHangUpOnClose, TheOpeningSetsHupclWhateverAnEarlierUserLeft) {
+    PtyPair pty;
+    ASSERT_GE(pty.master(), 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.master(), &t), 0);
+    t.c_cflag &= ~HUPCL;
+    ASSERT_EQ(tcsetattr(pty.master(), TCSANOW, &t), 0);  // a pty master sets its slave's
+    auto device = MakeLinuxSerialDevices()->Open(pty.device_name(), SerialSettings{});
+    ASSERT_EQ(tcgetattr(pty.master(), &t), 0);
+    EXPECT_NE(t.c_cflag & HUPCL, 0u);
+    device->Close();
+}
+
 TEST_F(PtyDevice, WritesReachTheFarEndInOrder) {
     const std::uint8_t frame[4] = {0x41, 0x80, 0x00, 0xFF};
     device->Write(frame, 4);

@@ -1,6 +1,7 @@
 // The three ways other programs hold a serial device on Linux: the tty's exclusive flag
 // (which does not stop root from opening it, so it is asked for), an advisory lock on the
-// device, and the UUCP lock file of older tools.
+// device, and the UUCP lock file of older tools. Only the last can be seen without opening
+// the device, and opening it raises its lines, so the lock file is looked at first.
 
 #include "platform/linux/linux_probe_hold.h"
 
@@ -16,13 +17,15 @@
 #include <cstring>
 #include <string>
 
+#include "platform/linux/linux_serial_tty_calls.h"
+
 namespace bw {
 
 namespace {
 
-bool ExclusiveFlagSet(int fd) {
+bool ExclusiveFlagSet(TtyCalls& calls, int fd) {
     int exclusive = 0;
-    return ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+    return calls.Ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 }
 
 // "LCK..ttyUSB0" for /dev/ttyUSB0; a sub-directory such as /dev/pts/3 gives "LCK..pts_3".
@@ -60,12 +63,16 @@ bool UucpLockHeld(const std::string& lock_dir, const std::string& path) {
     return ProcessAlive(LockOwner(lock_dir + "/" + LockFileName(path)));
 }
 
-int HeldByOther(int fd, const std::string& path, const std::string& lock_dir, bool keep_lock) {
-    if (ExclusiveFlagSet(fd)) return EBUSY;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? EBUSY : 0;
-    if (!keep_lock) flock(fd, LOCK_UN);
-    if (UucpLockHeld(lock_dir, path)) return EBUSY;
+int HeldByOther(TtyCalls& calls, int fd, bool keep_lock) {
+    if (ExclusiveFlagSet(calls, fd)) return EBUSY;
+    if (calls.Flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? EBUSY : 0;
+    if (!keep_lock) calls.Flock(fd, LOCK_UN);
     return 0;
+}
+
+void LowerOutputLines(TtyCalls& calls, int fd) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    calls.Ioctl(fd, TIOCMBIC, &lines);
 }
 
 }  // namespace bw

@@ -12,13 +12,18 @@
 
 namespace bw {
 
+class TtyCalls;
+
 // UUCP lock files of other programs ("LCK..ttyUSB0", holding a process id) live here.
 inline constexpr const char* kUucpLockDir = "/var/lock";
 
-std::unique_ptr<SerialDevices> MakeLinuxSerialDevices(std::string lock_dir = kUucpLockDir);
+// `calls` null: the system's own (tests stand in a scripted tty).
+std::unique_ptr<SerialDevices> MakeLinuxSerialDevices(std::string lock_dir = kUucpLockDir,
+                                                      std::shared_ptr<TtyCalls> calls = nullptr);
 std::unique_ptr<Registry> MakeLinuxRegistry();
 std::unique_ptr<DeviceNamespace> MakeLinuxDeviceNamespace();
-std::unique_ptr<PortProbe> MakeLinuxPortProbe(std::string lock_dir = kUucpLockDir);
+std::unique_ptr<PortProbe> MakeLinuxPortProbe(std::string lock_dir = kUucpLockDir,
+                                              std::shared_ptr<TtyCalls> calls = nullptr);
 
 // Line watches whose threads are still running. A watch stopped while it hands an event
 // to the GUI thread is let go and ends once that hand-over returns; whoever ends the

@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "platform/linux/linux_serial_errors.h"
+#include "platform/linux/linux_serial_tty_calls.h"
 
 namespace bw {
 
@@ -30,8 +31,10 @@ auto Retry(Call call) {
 
 }  // namespace
 
-LinuxSerialDevice::LinuxSerialDevice(int fd, int baud, int bits_per_byte)
+LinuxSerialDevice::LinuxSerialDevice(int fd, int baud, int bits_per_byte,
+                                     std::shared_ptr<TtyCalls> calls)
     : state_(std::make_shared<LineState>()), byte_ms_(1000.0 * bits_per_byte / baud) {
+    state_->calls = std::move(calls);
     state_->fd = fd;
     std::lock_guard lock(state_->mutex);
     BaselineCounters(*state_);
@@ -66,7 +69,7 @@ void LinuxSerialDevice::Flush() {
 
 std::size_t LinuxSerialDevice::DriverQueue() {
     int queued = 0;
-    if (ioctl(Fd(), TIOCOUTQ, &queued) != 0) {
+    if (state_->calls->Ioctl(Fd(), TIOCOUTQ, &queued) != 0) {
         if (NotSupported(errno)) return 0;
         throw LastSystemError();
     }
@@ -92,7 +95,7 @@ bool LinuxSerialDevice::WaitWritten(double slack_ms) {
 
 std::size_t LinuxSerialDevice::InputCount() {
     int waiting = 0;
-    if (ioctl(Fd(), FIONREAD, &waiting) != 0) throw LastSystemError();
+    if (state_->calls->Ioctl(Fd(), FIONREAD, &waiting) != 0) throw LastSystemError();
     return waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
 }
 
@@ -111,17 +114,20 @@ std::uint8_t LinuxSerialDevice::ReadByte() {
 }
 
 void LinuxSerialDevice::PurgeInput() {
-    if (state_->fd >= 0) tcflush(state_->fd, TCIFLUSH);  // a failed device: nothing to do
+    // A failed device: nothing to do.
+    if (state_->fd >= 0) state_->calls->Flush(state_->fd, TCIFLUSH);
 }
 
 void LinuxSerialDevice::SetModemLine(ModemLine line, bool on) {
     int bits = line == ModemLine::DTR ? TIOCM_DTR : TIOCM_RTS;
-    if (ioctl(Fd(), on ? TIOCMBIS : TIOCMBIC, &bits) != 0) throw LastSystemError();
+    if (state_->calls->Ioctl(Fd(), on ? TIOCMBIS : TIOCMBIC, &bits) != 0) {
+        throw LastSystemError();
+    }
 }
 
 std::uint32_t LinuxSerialDevice::ModemStatus() {
     int lines = 0;
-    if (ioctl(Fd(), TIOCMGET, &lines) != 0) throw LastSystemError();
+    if (state_->calls->Ioctl(Fd(), TIOCMGET, &lines) != 0) throw LastSystemError();
     std::uint32_t bits = 0;
     if (lines & TIOCM_CTS) bits |= kCts;
     if (lines & TIOCM_DSR) bits |= kDsr;
@@ -171,10 +177,19 @@ void LinuxSerialDevice::Close() {
     StopWatch();
     std::lock_guard lock(state_->mutex);
     if (state_->fd < 0) return;
-    ioctl(state_->fd, TIOCNXCL);
-    close(state_->fd);
-    state_->fd = -1;
+    TtyCalls& calls = *state_->calls;
+    // The board is never left in reset or in boot mode, whatever the run's ending cleared
+    // (a failed boot-mode entry clears RTS only) and whatever HUPCL a crash would rely on.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    calls.Ioctl(state_->fd, TIOCMBIC, &lines);
+    // Output still queued now is output the program has given up on: every ending that
+    // wants its bytes sent waits for them first. Left queued on a stalled converter, it
+    // would keep close() waiting for the driver's closing wait (30 s).
     unsent_.clear();
+    calls.Flush(state_->fd, TCOFLUSH);
+    calls.Ioctl(state_->fd, TIOCNXCL, nullptr);
+    calls.Close(state_->fd);
+    state_->fd = -1;
 }
 
 }  // namespace bw

@@ -15,10 +15,13 @@
 
 namespace bw {
 
+class TtyCalls;
+
 // What the caller's thread and the watch thread share: the descriptor (closed under the
 // mutex, so the watch never uses a closed one) and the counters of the line.
 struct LineState {
     std::mutex mutex;
+    std::shared_ptr<TtyCalls> calls;
     int fd = -1;
     // Driver counters of line errors and modem-line changes, as last seen.
     bool counters_supported = true;
@@ -36,7 +39,7 @@ struct LineState {
 class LinuxSerialDevice : public SerialDevice {
   public:
     // Takes over an open descriptor of a configured tty.
-    LinuxSerialDevice(int fd, int baud, int bits_per_byte);
+    LinuxSerialDevice(int fd, int baud, int bits_per_byte, std::shared_ptr<TtyCalls> calls);
     ~LinuxSerialDevice() override;
 
     void Write(const std::uint8_t* data, std::size_t size) override;
@@ -71,7 +74,8 @@ void WatchLine(std::shared_ptr<LineState> state, WatchSink sink);
 std::uint32_t PollCounters(LineState& state, std::uint32_t* changed);
 // Takes the counters and lines as they are now as the starting point (under the mutex).
 void BaselineCounters(LineState& state);
-// Applies the settings as a raw line without flow control; throws DeviceError.
-void ConfigureLine(int fd, const SerialSettings& settings);
+// Applies the settings as a raw line without flow control that drops DTR and RTS when it
+// closes (HUPCL); throws DeviceError.
+void ConfigureLine(TtyCalls& calls, int fd, const SerialSettings& settings);
 
 }  // namespace bw

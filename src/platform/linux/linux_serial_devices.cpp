@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -11,21 +10,16 @@
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_serial_device.h"
 #include "platform/linux/linux_serial_errors.h"
+#include "platform/linux/linux_serial_tty_calls.h"
 
 namespace bw {
 
 namespace {
 
-void ClaimExclusively(int fd, const std::string& path, const std::string& lock_dir) {
-    if (const int held = HeldByOther(fd, path, lock_dir, true)) throw SystemError(held);
+void ClaimExclusively(TtyCalls& calls, int fd) {
+    if (const int held = HeldByOther(calls, fd, true)) throw SystemError(held);
     // Further opens fail with EBUSY (except for root, which the advisory lock stops).
-    if (ioctl(fd, TIOCEXCL) != 0) throw LastSystemError();
-}
-
-// Opening a tty raises DTR and RTS; the board's reset and mode inputs must stay off.
-void LowerOutputLines(int fd) {
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(fd, TIOCMBIC, &lines);  // a device without modem lines (a pty) has none to lower
+    if (calls.Ioctl(fd, TIOCEXCL, nullptr) != 0) throw LastSystemError();
 }
 
 int BitsPerByte(const SerialSettings& s) {
@@ -34,36 +28,50 @@ int BitsPerByte(const SerialSettings& s) {
 
 class LinuxSerialDevices : public SerialDevices {
   public:
-    explicit LinuxSerialDevices(std::string lock_dir) : lock_dir_(std::move(lock_dir)) {}
+    LinuxSerialDevices(std::string lock_dir, std::shared_ptr<TtyCalls> calls)
+        : lock_dir_(std::move(lock_dir)), calls_(std::move(calls)) {}
 
     std::unique_ptr<SerialDevice> Open(const std::string& device_name,
                                        const SerialSettings& settings) override {
         const std::string path = LinuxDevicePath(device_name);
-        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        // A lock file is seen without opening, and opening would raise the holder's lines.
+        if (UucpLockHeld(lock_dir_, path)) throw SystemError(EBUSY);
+        const int fd = calls_->Open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) throw LastSystemError();
+        // Opening raised DTR and RTS: down at once, before any check, so the board's reset
+        // and mode inputs see no more than the shortest pulse the system allows.
+        LowerOutputLines(*calls_, fd);
         bool claimed = false;
         try {
-            ClaimExclusively(fd, path, lock_dir_);
+            ClaimExclusively(*calls_, fd);
             claimed = true;
-            LowerOutputLines(fd);
-            ConfigureLine(fd, settings);
-            tcflush(fd, TCIOFLUSH);
+            ConfigureLine(*calls_, fd, settings);
+            calls_->Flush(fd, TCIOFLUSH);
         } catch (const DeviceError&) {
-            if (claimed) ioctl(fd, TIOCNXCL);  // another holder's flag stays as it is
-            close(fd);
+            if (claimed) {
+                // Nothing of ours may keep close() waiting; another holder's queue and
+                // exclusive flag stay as they are.
+                calls_->Flush(fd, TCOFLUSH);
+                calls_->Ioctl(fd, TIOCNXCL, nullptr);
+            }
+            calls_->Close(fd);
             throw;
         }
-        return std::make_unique<LinuxSerialDevice>(fd, settings.baud, BitsPerByte(settings));
+        return std::make_unique<LinuxSerialDevice>(fd, settings.baud, BitsPerByte(settings),
+                                                   calls_);
     }
 
   private:
     std::string lock_dir_;
+    std::shared_ptr<TtyCalls> calls_;
 };
 
 }  // namespace
 
-std::unique_ptr<SerialDevices> MakeLinuxSerialDevices(std::string lock_dir) {
-    return std::make_unique<LinuxSerialDevices>(std::move(lock_dir));
+std::unique_ptr<SerialDevices> MakeLinuxSerialDevices(std::string lock_dir,
+                                                      std::shared_ptr<TtyCalls> calls) {
+    if (!calls) calls = SystemTtyCalls();
+    return std::make_unique<LinuxSerialDevices>(std::move(lock_dir), std::move(calls));
 }
 
 }  // namespace bw

@@ -1,4 +1,5 @@
-// The port's settings as a termios line: raw bytes, no flow control, no echo, no waiting.
+// The port's settings as a termios line: raw bytes, no flow control, no echo, no waiting,
+// and the lines dropped when the port closes.
 
 #include <termios.h>
 
@@ -6,6 +7,7 @@
 
 #include "platform/linux/linux_serial_device.h"
 #include "platform/linux/linux_serial_errors.h"
+#include "platform/linux/linux_serial_tty_calls.h"
 
 namespace bw {
 
@@ -57,12 +59,14 @@ tcflag_t CharacterSize(int data_bits) {
 
 }  // namespace
 
-void ConfigureLine(int fd, const SerialSettings& settings) {
+void ConfigureLine(TtyCalls& calls, int fd, const SerialSettings& settings) {
     termios t{};
-    if (tcgetattr(fd, &t) != 0) throw LastSystemError();  // ENOTTY: not a serial device
+    if (calls.GetAttr(fd, &t) != 0) throw LastSystemError();  // ENOTTY: not a serial device
     cfmakeraw(&t);
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-    t.c_cflag |= CharacterSize(settings.data_bits) | CREAD | CLOCAL;
+    // HUPCL: the driver keeps whatever an earlier user left (`stty -hupcl` lasts while the
+    // converter is plugged in); with it, DTR and RTS also drop when this program dies.
+    t.c_cflag |= CharacterSize(settings.data_bits) | CREAD | CLOCAL | HUPCL;
     if (settings.stop_bits == 2) t.c_cflag |= CSTOPB;
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | PARMRK | IGNPAR | IGNBRK);
     if (settings.parity) {
@@ -75,7 +79,7 @@ void ConfigureLine(int fd, const SerialSettings& settings) {
     const speed_t speed = Speed(settings.baud);
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
-    if (tcsetattr(fd, TCSANOW, &t) != 0) throw LastSystemError();
+    if (calls.SetAttr(fd, &t) != 0) throw LastSystemError();
 }
 
 }  // namespace bw

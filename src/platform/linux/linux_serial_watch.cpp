@@ -1,7 +1,10 @@
 // The background watch of a serial line. It polls every 10 ms instead of blocking in
 // TIOCMIWAIT: that call waits for modem lines only (line errors would go unseen until the
 // next line change) and cannot be woken to stop without a signal. The driver's counters
-// catch a short pulse of a line between two polls.
+// catch a pulse that falls between two polls, but only one the driver has seen: ftdi_sio
+// learns the modem lines from the status bytes of the chip's USB packets, which an idle
+// chip sends once per latency timer (16 ms by default). A pulse shorter than that can
+// begin and end between two packets and is then never seen at all.
 
 #include <linux/serial.h>
 #include <poll.h>
@@ -14,6 +17,7 @@
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_serial_device.h"
 #include "platform/linux/linux_serial_errors.h"
+#include "platform/linux/linux_serial_tty_calls.h"
 
 namespace bw {
 
@@ -60,7 +64,7 @@ std::uint32_t CountedChanges(LineState& s, const serial_icounter_struct& c) {
 std::uint32_t LineDifferences(LineState& s) {
     if (!s.lines_supported) return 0;
     int lines = 0;
-    if (ioctl(s.fd, TIOCMGET, &lines) != 0) {
+    if (s.calls->Ioctl(s.fd, TIOCMGET, &lines) != 0) {
         if (!NotSupported(errno)) throw LastSystemError();
         s.lines_supported = false;
         return 0;
@@ -118,7 +122,7 @@ std::uint32_t PollCounters(LineState& s, std::uint32_t* changed) {
     std::uint32_t found = 0;
     if (s.counters_supported) {
         serial_icounter_struct c{};
-        if (ioctl(s.fd, TIOCGICOUNT, &c) == 0) {
+        if (s.calls->Ioctl(s.fd, TIOCGICOUNT, &c) == 0) {
             found = CountedErrors(s, c);
             if (changed) *changed = CountedChanges(s, c);
         } else if (NotSupported(errno)) {

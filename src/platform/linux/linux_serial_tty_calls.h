@@ -1,0 +1,31 @@
+#pragma once
+// The calls that open, claim, configure and close a tty and move its modem lines. The
+// backend makes them through this seam so that a test can stand in a tty that behaves as a
+// converter's does (opening raises DTR and RTS; closing lowers them only with HUPCL; a
+// stalled converter keeps its output queued). Reading, writing and poll() go to the system
+// directly: the seam's descriptors are real ones.
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+namespace bw {
+
+class TtyCalls {
+  public:
+    virtual ~TtyCalls() = default;
+    // Each returns what the system call returns and leaves errno set as it does.
+    virtual int Open(const std::string& path, int flags);
+    virtual int Close(int fd);
+    virtual int Ioctl(int fd, unsigned long request, void* arg);
+    virtual int Flock(int fd, int operation);
+    virtual int GetAttr(int fd, termios* t);
+    virtual int SetAttr(int fd, const termios* t);
+    virtual int Flush(int fd, int queue);
+};
+
+// The system itself.
+std::shared_ptr<TtyCalls> SystemTtyCalls();
+
+}  // namespace bw

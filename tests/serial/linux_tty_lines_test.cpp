@@ -1,0 +1,159 @@
+// What the Linux backend does to a converter's DTR and RTS (the board's reset and mode
+// inputs) around opening and closing, on a tty that behaves as a converter's does.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "platform/linux/linux_serial.h"
+#include "pty_pair.h"
+#include "scripted_tty.h"
+
+namespace bw::test {
+namespace {
+
+using Events = std::vector<std::string>;
+
+class TtyLines : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ASSERT_GE(pty.master(), 0);
+        lock_dir = std::filesystem::temp_directory_path() /
+                   ("brennwerk-tty-locks-" + std::to_string(getpid()));
+        std::filesystem::create_directories(lock_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(lock_dir); }
+
+    // A UUCP lock file of a live process (this one) for the pty.
+    void LockFileOfALiveProcess() {
+        std::string name = pty.slave_path().substr(5);
+        for (char& c : name) c = c == '/' ? '_' : c;
+        std::ofstream(lock_dir / ("LCK.." + name)) << "      " << getpid() << "\n";
+    }
+    std::unique_ptr<PortProbe> Probe() {
+        return MakeLinuxPortProbe(lock_dir.string(), std::make_shared<ScriptedTty>(script));
+    }
+    std::unique_ptr<SerialDevices> Devices() {
+        return MakeLinuxSerialDevices(lock_dir.string(), std::make_shared<ScriptedTty>(script));
+    }
+    // Opens through the backend; false when it refused.
+    bool OpenDevice() {
+        try {
+            device = Devices()->Open(pty.device_name(), SerialSettings{});
+            return true;
+        } catch (const DeviceError&) {
+            return false;
+        }
+    }
+
+    PtyPair pty;
+    std::filesystem::path lock_dir;
+    TtyScript script;
+    std::unique_ptr<SerialDevice> device;
+};
+
+// Opening raises DTR and RTS; nothing may come between that and lowering them again, and a
+// port whose lock file shows another holder is not opened (and so not disturbed) at all.
+TEST_F(TtyLines, OpeningLowersTheLinesBeforeAnythingElseAndHonoursLockFiles) {
+    enum How { kTestOpening, kRealOpening };
+    const struct {
+        const char* name;
+        How how;
+        std::function<void(TtyLines&)> other;  // what other programs do
+        bool opened;                           // the device is opened at all
+        bool succeeds;
+    } kCases[] = {
+        {"test opening, free port", kTestOpening, nullptr, true, true},
+        {"test opening, another's flock", kTestOpening,
+         [](TtyLines& t) { t.script.locked_elsewhere = true; }, true, false},
+        {"test opening, another's exclusive flag", kTestOpening,
+         [](TtyLines& t) { t.script.exclusive_elsewhere = true; }, true, false},
+        {"test opening, live lock file", kTestOpening,
+         [](TtyLines& t) { t.LockFileOfALiveProcess(); }, false, false},
+        {"real opening, free port", kRealOpening, nullptr, true, true},
+        {"real opening, another's flock", kRealOpening,
+         [](TtyLines& t) { t.script.locked_elsewhere = true; }, true, false},
+        {"real opening, live lock file", kRealOpening,
+         [](TtyLines& t) { t.LockFileOfALiveProcess(); }, false, false},
+        {"real opening, settings refused", kRealOpening,
+         [](TtyLines& t) { t.script.refuse_settings = true; }, true, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        script = TtyScript{};
+        std::filesystem::remove_all(lock_dir);
+        std::filesystem::create_directories(lock_dir);
+        if (c.other) c.other(*this);
+        const bool ok = c.how == kTestOpening ? Probe()->CanOpen(pty.device_name()) : OpenDevice();
+        EXPECT_EQ(ok, c.succeeds);
+        if (!c.opened) {
+            EXPECT_EQ(script.events, Events{});
+            continue;
+        }
+        ASSERT_GE(script.events.size(), 3u);
+        EXPECT_EQ(Events(script.events.begin(), script.events.begin() + 3),
+                  (Events{"open", "lines DTR RTS", "lines off"}));
+        if (device) device->Close();
+        device.reset();
+        EXPECT_EQ(script.lines, 0);
+    }
+}
+
+// Whatever the run left on the lines and whatever HUPCL the driver kept, the program lowers
+// DTR and RTS itself and empties the output queue before it closes, so close() never waits
+// on a stalled converter.
+TEST_F(TtyLines, ClosingLowersTheLinesAndDiscardsStuckOutputFirst) {
+    const struct {
+        const char* name;
+        std::function<void(SerialDevice&, TtyScript&)> run;  // before closing
+    } kCases[] = {
+        {"both lines raised",
+         [](SerialDevice& d, TtyScript&) {
+             d.SetModemLine(ModemLine::DTR, true);
+             d.SetModemLine(ModemLine::RTS, true);
+         }},
+        {"failed boot-mode entry: only RTS cleared",
+         [](SerialDevice& d, TtyScript&) {
+             d.SetModemLine(ModemLine::DTR, true);
+             d.SetModemLine(ModemLine::RTS, true);
+             d.SetModemLine(ModemLine::RTS, false);
+         }},
+        {"stalled converter with output queued",
+         [](SerialDevice& d, TtyScript& s) {
+             d.SetModemLine(ModemLine::RTS, true);
+             const std::uint8_t frame[3] = {0x48, 0x00, 0x00};
+             d.Write(frame, 3);
+             s.queued_output = 64;
+             EXPECT_FALSE(d.WaitWritten(5));
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        script = TtyScript{};  // HUPCL cleared by an earlier user
+        ASSERT_TRUE(OpenDevice());
+        EXPECT_NE(std::find(script.events.begin(), script.events.end(), "configure hupcl"),
+                  script.events.end());
+        c.run(*device, script);
+        script.hupcl = false;  // had the driver lost it again, the lines would stay up
+        script.events.clear();
+        device->Close();
+        EXPECT_EQ(script.events, (Events{"lines off", "flush out", "release", "close"}));
+        EXPECT_EQ(script.lines, 0);
+        device.reset();
+    }
+}
+
+TEST_F(TtyLines, AFailedOpeningEmptiesTheOutputQueueBeforeItCloses) {
+    script.refuse_settings = true;
+    script.queued_output = 64;
+    EXPECT_FALSE(OpenDevice());
+    const Events tail = EventsBetween(script.events, "claim", "");
+    EXPECT_EQ(tail, (Events{"claim", "flush out", "release", "close"}));
+}
+
+}  // namespace
+}  // namespace bw::test

@@ -1,0 +1,50 @@
+#pragma once
+// A tty that behaves as a USB serial converter's does where a pseudo-terminal cannot: opening
+// it raises DTR and RTS, closing it drops them only with HUPCL, another program may hold it,
+// and a stalled converter keeps its output queued, so that close() waits. Everything else
+// goes to a real pseudo-terminal, whose slave the test names as the device.
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/linux_serial_tty_calls.h"
+
+namespace bw::test {
+
+struct TtyScript {
+    // How the tty and the other programs behave.
+    bool exclusive_elsewhere = false;  // another program has set TIOCEXCL (root opens anyway)
+    bool locked_elsewhere = false;     // another program holds an flock on it
+    bool hupcl = false;                // as an earlier user left it (`stty -hupcl`)
+    bool refuse_settings = false;      // tcsetattr fails
+    int queued_output = 0;             // bytes a stalled converter will never send
+
+    // What happened, in order: "open", "lines DTR RTS" (the lines after every change, by
+    // the program or by the tty itself), "ask exclusive", "flock", "claim", "release",
+    // "configure" (+ " hupcl"), "flush in|out|both", "close", "close waits" (close() found
+    // output queued and would wait for the driver's closing wait).
+    std::vector<std::string> events;
+    int lines = 0;  // TIOCM_DTR | TIOCM_RTS as the converter drives them now
+};
+
+class ScriptedTty : public TtyCalls {
+  public:
+    explicit ScriptedTty(TtyScript& script) : s_(script) {}
+    int Open(const std::string& path, int flags) override;
+    int Close(int fd) override;
+    int Ioctl(int fd, unsigned long request, void* arg) override;
+    int Flock(int fd, int operation) override;
+    int SetAttr(int fd, const termios* t) override;
+    int Flush(int fd, int queue) override;
+
+  private:
+    void SetLines(int lines);
+    TtyScript& s_;
+    bool claimed_ = false;
+};
+
+// The events from `from` on up to the first `until` (not included).
+std::vector<std::string> EventsBetween(const std::vector<std::string>& events,
+                                       const std::string& from, const std::string& until);
+
+}  // namespace bw::test
