@@ -83,15 +83,31 @@ void TheSecondInterfaceHasItsLetter() {
     EXPECT_EQ(Text((*key)[0]), "ttyUSB10");
 }
 
+// Newer kernels put the serial core's port devices between a UART's tty and its hardware;
+// the real UART behind them counts, the 8250 driver's placeholders behind them do not.
+void PortDevicesAreLookedPast() {
+    auto values = MakeLinuxRegistry()->ReadKey("\\HARDWARE\\DEVICEMAP\\SERIALCOMM");
+    ASSERT_TRUE(values);
+    std::vector<std::string> ports;
+    for (const RegValue& v : *values) ports.push_back(Text(v));
+    EXPECT_EQ(ports, (std::vector<std::string>{"ttyS0", "ttyUSB0"}));
+    auto names = MakeLinuxDeviceNamespace()->Names();
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::string>{"ttyS0", "ttyUSB0",
+                                                "FTDIBUS#VID_0403+PID_6001+A6008isPA" + kGuid}));
+}
+
 struct MockedCase {
+    const char* tree;  // the value of kChildVariable that runs it
     const char* name;
     void (*body)();
 };
 const MockedCase kMockedCases[] = {
-    {"SerialPortMapListsTheSerialPorts", SerialPortMapListsTheSerialPorts},
-    {"DeviceNamespaceNamesTheConverters", DeviceNamespaceNamesTheConverters},
-    {"TheSearchFindsTheConvertersPort", TheSearchFindsTheConvertersPort},
-    {"TheSecondInterfaceHasItsLetter", TheSecondInterfaceHasItsLetter},
+    {"tty-on-hardware", "SerialPortMapListsTheSerialPorts", SerialPortMapListsTheSerialPorts},
+    {"tty-on-hardware", "DeviceNamespaceNamesTheConverters", DeviceNamespaceNamesTheConverters},
+    {"tty-on-hardware", "TheSearchFindsTheConvertersPort", TheSearchFindsTheConvertersPort},
+    {"tty-on-hardware", "TheSecondInterfaceHasItsLetter", TheSecondInterfaceHasItsLetter},
+    {"tty-on-port-device", "PortDevicesAreLookedPast", PortDevicesAreLookedPast},
 };
 
 class MockedTreeCase : public ::testing::Test {
@@ -103,10 +119,12 @@ class MockedTreeCase : public ::testing::Test {
     void (*body_)();
 };
 
-// Registered only in the child that runs inside the testbed.
+// Registered only in the child that runs inside the testbed, for the tree it runs in.
 const bool kRegistered = [] {
     if (!InMockedTree()) return false;
+    const std::string tree = std::getenv(kChildVariable);
     for (const MockedCase& c : kMockedCases) {
+        if (tree != c.tree) continue;
         ::testing::RegisterTest(
             "MockedTree", c.name, nullptr, nullptr, __FILE__, __LINE__,
             [body = c.body]() -> ::testing::Test* { return new MockedTreeCase(body); });
@@ -114,29 +132,48 @@ const bool kRegistered = [] {
     return true;
 }();
 
-// ---- The outer test: starts the child -------------------------------------------------------
+// ---- The outer test: starts a child per tree ------------------------------------------------
 
-TEST(LinuxDiscovery, FindsTheConvertersOfAMockedDeviceTree) {
-    if (InMockedTree()) GTEST_SKIP() << "this is the child";
+// Runs this executable's cases of `tree` inside the testbed of `file`; the child's output.
+std::string RunInTestbed(const std::string& tree, const std::string& file, int* status) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string tree =
-        std::string(BW_SOURCE_DIR) + "/tests/serial/data/serial-ports.umockdev";
+    const std::string path = std::string(BW_SOURCE_DIR) + "/tests/serial/data/" + file;
     // A sanitised build must not insist on its runtime coming first: umockdev preloads its own.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asan_options =
         std::string(asan ? asan : "") + (asan ? ":" : "") + "verify_asan_link_order=0";
-    const std::string command = std::string(kChildVariable) + "=1 ASAN_OPTIONS='" + asan_options +
-                                "' umockdev-run -d '" + tree + "' -- '" + self +
+    const std::string command = std::string(kChildVariable) + "=" + tree + " ASAN_OPTIONS='" +
+                                asan_options + "' umockdev-run -d '" + path + "' -- '" + self +
                                 "' --gtest_filter='MockedTree.*' 2>&1";
     FILE* child = popen(command.c_str(), "r");
-    ASSERT_NE(child, nullptr);
+    if (!child) return "popen failed";
     std::string output;
     std::array<char, 4096> buf;
     while (std::fgets(buf.data(), buf.size(), child)) output += buf.data();
-    const int status = pclose(child);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 4 tests."), std::string::npos) << output;
+    *status = pclose(child);
+    return output;
+}
+
+// Both layouts of the device tree: Debian 12's kernel (6.1) hangs a UART's tty on its
+// hardware device, Debian 13's and later kernels on a port device of the serial core.
+TEST(LinuxDiscovery, FindsTheSerialPortsOfMockedDeviceTrees) {
+    if (InMockedTree()) GTEST_SKIP() << "this is the child";
+    const struct {
+        const char* tree;
+        const char* file;
+        const char* passed;
+    } kTrees[] = {
+        {"tty-on-hardware", "serial-ports.umockdev", "[  PASSED  ] 4 tests."},
+        {"tty-on-port-device", "serial-ports-port-devices.umockdev", "[  PASSED  ] 1 test."},
+    };
+    for (const auto& t : kTrees) {
+        SCOPED_TRACE(t.file);
+        int status = -1;
+        const std::string output = RunInTestbed(t.tree, t.file, &status);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+        EXPECT_NE(output.find(t.passed), std::string::npos) << output;
+    }
 }
 
 }  // namespace

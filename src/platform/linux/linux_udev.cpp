@@ -30,14 +30,24 @@ bool HasDriver(udev_device* d, const char* driver) {
     return d && Text(udev_device_get_driver(d)) == driver;
 }
 
+// The device a tty belongs to. Newer kernels (6.5 on) put the serial core's own devices
+// between a UART's tty and its hardware: a port device (bus "serial-base", driver "port")
+// under a controller device (the same bus, driver "ctrl"), such as .../00:00/00:00:0/00:00:0.0
+// or .../serial8250/serial8250:0/serial8250:0.3. Older kernels hang the tty on the hardware.
+udev_device* HardwareOf(udev_device* tty) {
+    udev_device* d = udev_device_get_parent(tty);
+    while (d && Text(udev_device_get_subsystem(d)) == "serial-base") d = udev_device_get_parent(d);
+    return d;
+}
+
 // A tty with hardware behind it. Virtual terminals and ptys have no parent device; the
 // legacy 8250 driver registers placeholder ports (ttyS0..ttyS31) on its platform device
 // whether or not a UART is there.
 bool IsSerialPort(udev_device* tty) {
-    udev_device* parent = udev_device_get_parent(tty);
-    if (!parent) return false;
-    return !(Text(udev_device_get_subsystem(parent)) == "platform" &&
-             HasDriver(parent, "serial8250"));
+    udev_device* hardware = HardwareOf(tty);
+    if (!hardware) return false;
+    return !(Text(udev_device_get_subsystem(hardware)) == "platform" &&
+             HasDriver(hardware, "serial8250"));
 }
 
 std::optional<FtdiConverter> FtdiOf(udev_device* tty) {
