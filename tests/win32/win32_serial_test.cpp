@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/comport.h"
 #include "platform/win32/win32_backend.h"
 #include "support/fake_platform.h"
+#include "support_scripted_comm.h"
 #include "support_win32.h"
 
 namespace bw {
@@ -48,6 +52,123 @@ TEST(Win32SerialOpen, AMissingPortFailsWithFileNotFound) {
     } catch (const DeviceError& e) {
         EXPECT_EQ(e.code, 2);  // ERROR_FILE_NOT_FOUND
         EXPECT_FALSE(std::string(e.what()).empty());
+    }
+}
+
+// What drivers answer once a converter has been pulled out means "the device has gone",
+// whichever call meets it: the component then reports the unplug once and closes the port.
+TEST(Win32SerialGone, TheCodesOfAPulledConverterMeanTheDeviceHasGone) {
+    const struct {
+        unsigned code;
+        bool gone;
+    } kCases[] = {
+        {995, true},    // ERROR_OPERATION_ABORTED: requests in flight when it went
+        {1617, true},   // ERROR_DEVICE_REMOVED
+        {433, true},    // ERROR_NO_SUCH_DEVICE
+        {22, true},     // ERROR_BAD_COMMAND
+        {5, true},      // ERROR_ACCESS_DENIED
+        {31, true},     // ERROR_GEN_FAILURE
+        {1167, true},   // ERROR_DEVICE_NOT_CONNECTED
+        {6, false},     // ERROR_INVALID_HANDLE
+        {121, false},   // ERROR_SEM_TIMEOUT
+        {1117, false},  // ERROR_IO_DEVICE
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(wintest::DeviceErrorOfCode(c.code).vanished, c.gone);
+
+        // A call of the program meets it.
+        auto script = std::make_shared<wintest::CommScript>();
+        script->gone_code = c.code;
+        auto device = wintest::ScriptedCommDevice(script);
+        try {
+            device->InputCount();
+            ADD_FAILURE() << "no failure";
+        } catch (const DeviceError& e) {
+            EXPECT_EQ(e.code, static_cast<int>(c.code));
+            EXPECT_EQ(e.vanished, c.gone);
+        }
+        device->Close();
+
+        // The line watch meets it: its pending wait completes with the code.
+        script = std::make_shared<wintest::CommScript>();
+        script->watch_code = c.code;
+        device = wintest::ScriptedCommDevice(script);
+        std::mutex mutex;
+        std::vector<WatchEvent> events;
+        device->StartWatch([&](const WatchEvent& e) {
+            std::lock_guard lock(mutex);
+            events.push_back(e);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                if (!events.empty() || std::chrono::steady_clock::now() > deadline) break;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        device->StopWatch();
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, WatchEvent::Failure);
+        EXPECT_EQ(events[0].code, static_cast<int>(c.code));
+        EXPECT_EQ(events[0].vanished, c.gone);
+    }
+}
+
+// A driver that never completes a request, not even once it is cancelled, holds nobody up
+// for longer than a bounded wait: not the end of the line watch, not the closing, not a read.
+TEST(Win32SerialWaits, ADriverThatNeverCompletesARequestHangsNothing) {
+    const struct {
+        const char* name;
+        unsigned gone_code;
+        unsigned waiting_input;
+        std::function<void(SerialDevice&, wintest::CommScript&)> act;
+    } kCases[] = {
+        {"the end of the line watch", 0, 0,
+         [](SerialDevice& d, wintest::CommScript& s) {
+             d.StartWatch([](const WatchEvent&) {});
+             const auto deadline = std::chrono::steady_clock::now() + 5s;
+             while (!s.Called("wait event") && std::chrono::steady_clock::now() < deadline) {
+                 std::this_thread::sleep_for(1ms);
+             }
+             d.StopWatch();
+         }},
+        {"closing with a write in flight", 0, 0,
+         [](SerialDevice& d, wintest::CommScript&) {
+             const std::uint8_t frame[3] = {0x48, 0x00, 0x00};
+             d.Write(frame, 3);
+             d.Close();
+         }},
+        {"a read of a device that has gone", 1617, 0,
+         [](SerialDevice& d, wintest::CommScript&) {
+             try {
+                 d.ReadByte();
+                 ADD_FAILURE() << "read a byte";
+             } catch (const DeviceError& e) {
+                 EXPECT_EQ(e.code, 1617);
+                 EXPECT_TRUE(e.vanished);
+             }
+         }},
+        {"a read kept from a byte that waits", 0, 1,
+         [](SerialDevice& d, wintest::CommScript&) { EXPECT_THROW(d.ReadByte(), DeviceError); }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto script = std::make_shared<wintest::CommScript>();
+        script->never_complete = true;
+        script->gone_code = c.gone_code;
+        script->waiting_input = c.waiting_input;
+        auto device = wintest::ScriptedCommDevice(script);
+        c.act(*device, *script);
+        device->Close();
+        const auto calls = script->Calls();
+        EXPECT_FALSE(script->Called("result waiting forever"));
+        EXPECT_FALSE(script->Called("await forever"));
+        EXPECT_TRUE(script->Called("cancel"));
+        EXPECT_TRUE(script->Called("await 1000"));  // the cancelled request, a bounded time
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "close"), 1);
     }
 }
 

@@ -10,9 +10,29 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// A read waits this long at a time; between two waits the device is asked whether it is
+// still there and whether a byte it holds has been kept from the read.
+constexpr DWORD kReadSliceMs = 100;
+
+// ERROR_NO_SUCH_DEVICE, which the mingw-w64 headers lack.
+constexpr DWORD kErrorNoSuchDevice = 433;
+
+// What drivers answer once a converter has been pulled out: requests in flight complete
+// as aborted, later calls fail as removed, missing, refused or generally failed; access
+// withdrawn is the same for the program.
 bool Vanished(DWORD code) {
-    return code == ERROR_ACCESS_DENIED || code == ERROR_DEVICE_NOT_CONNECTED ||
-           code == ERROR_GEN_FAILURE || code == ERROR_BAD_COMMAND;
+    switch (code) {
+        case ERROR_OPERATION_ABORTED:     // 995
+        case ERROR_DEVICE_REMOVED:        // 1617
+        case kErrorNoSuchDevice:          // 433
+        case ERROR_DEVICE_NOT_CONNECTED:  // 1167
+        case ERROR_BAD_COMMAND:           // 22
+        case ERROR_ACCESS_DENIED:         // 5
+        case ERROR_GEN_FAILURE:           // 31
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -28,7 +48,7 @@ DeviceError LastDeviceError() {
 std::uint32_t CollectLineErrors(LineState& state, COMSTAT* status) {
     DWORD errors = 0;
     COMSTAT stat{};
-    if (!ClearCommError(state.handle, &errors, &stat)) throw LastDeviceError();
+    if (!state.calls->ClearError(state.handle, &errors, &stat)) throw LastDeviceError();
     std::uint32_t bits = 0;
     if (errors & CE_BREAK) bits |= kLeBreak;
     if (errors & CE_FRAME) bits |= kLeFrame;
@@ -40,16 +60,17 @@ std::uint32_t CollectLineErrors(LineState& state, COMSTAT* status) {
     return bits;
 }
 
-Win32SerialDevice::Win32SerialDevice(HANDLE handle, int baud, int bits_per_byte)
-    : state_(std::make_shared<LineState>()),
-      read_event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+Win32SerialDevice::Win32SerialDevice(HANDLE handle, int baud, int bits_per_byte,
+                                     std::shared_ptr<CommCalls> calls)
+    : state_(std::make_shared<LineState>(std::move(calls))),
+      calls_(*state_->calls),
+      read_(std::make_unique<PendingRead>()),
       byte_ms_(1000.0 * bits_per_byte / baud) {
     state_->handle = handle;
 }
 
 Win32SerialDevice::~Win32SerialDevice() {
     Close();
-    CloseHandle(read_event_);
 }
 
 HANDLE Win32SerialDevice::Handle() const {
@@ -66,7 +87,8 @@ void Win32SerialDevice::Write(const std::uint8_t* data, std::size_t size) {
     write->bytes.assign(data, data + size);
     write->overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD written = 0;
-    if (WriteFile(h, write->bytes.data(), static_cast<DWORD>(size), &written, &write->overlapped)) {
+    if (calls_.Write(h, write->bytes.data(), static_cast<DWORD>(size), &written,
+                     &write->overlapped)) {
         CloseHandle(write->overlapped.hEvent);
         if (written != size) throw DeviceErrorOf(ERROR_WRITE_FAULT);  // a short write
         return;
@@ -83,7 +105,7 @@ void Win32SerialDevice::Reap() {
     while (!writes_.empty()) {
         PendingWrite& w = *writes_.front();
         DWORD written = 0;
-        if (!GetOverlappedResult(state_->handle, &w.overlapped, &written, FALSE)) {
+        if (!calls_.Result(state_->handle, &w.overlapped, &written, FALSE)) {
             const DWORD code = GetLastError();
             if (code == ERROR_IO_INCOMPLETE) return;  // still on its way; later ones too
             CloseHandle(w.overlapped.hEvent);
@@ -121,7 +143,7 @@ bool Win32SerialDevice::WaitWritten(double slack_ms) {
                 .count();
         if (left <= 0) return false;
         // Writes complete in order: the last one's event tells that all have.
-        WaitForSingleObject(writes_.back()->overlapped.hEvent, static_cast<DWORD>(left));
+        calls_.Await(writes_.back()->overlapped.hEvent, static_cast<DWORD>(left));
         Reap();
     }
     return true;
@@ -138,33 +160,61 @@ std::size_t Win32SerialDevice::InputCount() {
 std::uint8_t Win32SerialDevice::ReadByte() {
     HANDLE h = Handle();
     for (;;) {
-        std::uint8_t b = 0;
+        PendingRead& r = *read_;
         DWORD n = 0;
-        OVERLAPPED ov{};
-        ov.hEvent = read_event_;
-        ResetEvent(read_event_);
-        if (!ReadFile(h, &b, 1, &n, &ov)) {
-            if (GetLastError() != ERROR_IO_PENDING) throw LastDeviceError();
-            // No time-outs: the read completes when the byte has arrived.
-            if (!GetOverlappedResult(h, &ov, &n, TRUE)) throw LastDeviceError();
+        ResetEvent(r.overlapped.hEvent);
+        if (calls_.Read(h, &r.byte, 1, &n, &r.overlapped)) {
+            if (n == 1) return r.byte;
+            continue;
         }
-        if (n == 1) return b;
+        if (GetLastError() != ERROR_IO_PENDING) throw LastDeviceError();
+        if (AwaitRead(h)) return r.byte;
     }
+}
+
+bool Win32SerialDevice::AwaitRead(HANDLE h) {
+    PendingRead& r = *read_;
+    // No time-outs: the read completes when the byte has arrived, however long that takes,
+    // but each wait is bounded, so that a device that has gone or a driver that keeps a
+    // waiting byte from the read ends it.
+    bool byte_kept = false;
+    while (calls_.Await(r.overlapped.hEvent, kReadSliceMs) != WAIT_OBJECT_0) {
+        COMSTAT stat{};
+        try {
+            std::lock_guard lock(state_->mutex);
+            CollectLineErrors(*state_, &stat);
+        } catch (const DeviceError& failure) {
+            AbandonRead(h, failure);
+        }
+        if (stat.cbInQue > 0 && byte_kept) AbandonRead(h, DeviceErrorOf(ERROR_IO_DEVICE));
+        byte_kept = stat.cbInQue > 0;
+    }
+    DWORD n = 0;
+    if (!calls_.Result(h, &r.overlapped, &n, FALSE)) throw LastDeviceError();
+    return n == 1;
+}
+
+void Win32SerialDevice::AbandonRead(HANDLE h, const DeviceError& failure) {
+    if (!CancelAndAwait(calls_, h, &read_->overlapped)) {
+        LetGo(read_);
+        read_ = std::make_unique<PendingRead>();
+    }
+    throw failure;
 }
 
 void Win32SerialDevice::PurgeInput() {
     if (state_->handle == INVALID_HANDLE_VALUE) return;  // a closed device: nothing to do
-    PurgeComm(state_->handle, PURGE_RXCLEAR | PURGE_RXABORT);
+    calls_.Purge(state_->handle, PURGE_RXCLEAR | PURGE_RXABORT);
 }
 
 void Win32SerialDevice::SetModemLine(ModemLine line, bool on) {
     DWORD function = line == ModemLine::DTR ? (on ? SETDTR : CLRDTR) : (on ? SETRTS : CLRRTS);
-    if (!EscapeCommFunction(Handle(), function)) throw LastDeviceError();
+    if (!calls_.Escape(Handle(), function)) throw LastDeviceError();
 }
 
 std::uint32_t Win32SerialDevice::ModemStatus() {
     DWORD lines = 0;
-    if (!GetCommModemStatus(Handle(), &lines)) throw LastDeviceError();
+    if (!calls_.ModemStatus(Handle(), &lines)) throw LastDeviceError();
     std::uint32_t bits = 0;
     if (lines & MS_CTS_ON) bits |= kCts;
     if (lines & MS_DSR_ON) bits |= kDsr;
@@ -215,15 +265,23 @@ void Win32SerialDevice::Close() {
     StopWatch();
     std::lock_guard lock(state_->mutex);
     if (state_->handle == INVALID_HANDLE_VALUE) return;
-    // Writes in flight are cancelled and waited for: their buffers must outlive them.
-    CancelIo(state_->handle);
+    // Writes in flight are cancelled and waited for, each for a bounded time: their buffers
+    // must outlive them. Once the driver has kept one, it is not waited for again.
+    bool driver_stuck = false;
     for (auto& w : writes_) {
-        DWORD n = 0;
-        GetOverlappedResult(state_->handle, &w->overlapped, &n, TRUE);
-        CloseHandle(w->overlapped.hEvent);
+        if (!driver_stuck) {
+            driver_stuck = !CancelAndAwait(calls_, state_->handle, &w->overlapped);
+        } else {
+            calls_.Cancel(state_->handle, &w->overlapped);
+        }
+        if (driver_stuck) {
+            LetGo(w);
+        } else {
+            CloseHandle(w->overlapped.hEvent);
+        }
     }
     writes_.clear();
-    CloseHandle(state_->handle);
+    calls_.CloseDevice(state_->handle);
     state_->handle = INVALID_HANDLE_VALUE;
 }
 

@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "win32_api.h"
+#include "win32_serial_calls.h"
 
 namespace bw::win32 {
 
 // What the caller's thread and the watch thread share: the handle (closed under the mutex,
 // so the watch never uses a closed one) and the line errors not yet taken.
 struct LineState {
-    LineState() : stop_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    explicit LineState(std::shared_ptr<CommCalls> c)
+        : calls(std::move(c)), stop_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~LineState() { CloseHandle(stop_event); }
     LineState(const LineState&) = delete;
     LineState& operator=(const LineState&) = delete;
+    std::shared_ptr<CommCalls> calls;
     std::mutex mutex;
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::uint32_t pending_errors = 0;  // LineErrorBits
@@ -36,6 +39,14 @@ std::uint32_t CollectLineErrors(LineState& state, COMSTAT* status);
 // The watch thread's body.
 void WatchLine(std::shared_ptr<LineState> state, WatchSink sink);
 DeviceError LastDeviceError();
+// Forgets a request that the driver has not completed although it was cancelled: the
+// driver may still write into its OVERLAPPED and buffer, so they are never freed.
+template <class T>
+void LetGo(std::unique_ptr<T>& request) {
+    static_cast<void>(request.release());
+}
+// The device has gone when the driver answers with one of the codes an unplugged converter
+// gives (or access was withdrawn); `vanished` says so.
 DeviceError DeviceErrorOf(DWORD code);
 
 // One write in flight: its own buffer and OVERLAPPED, which must live until it completes.
@@ -44,9 +55,20 @@ struct PendingWrite {
     OVERLAPPED overlapped{};
 };
 
+// The read of one byte, likewise.
+struct PendingRead {
+    PendingRead() { overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~PendingRead() { CloseHandle(overlapped.hEvent); }
+    PendingRead(const PendingRead&) = delete;
+    PendingRead& operator=(const PendingRead&) = delete;
+    std::uint8_t byte = 0;
+    OVERLAPPED overlapped{};
+};
+
 class Win32SerialDevice : public SerialDevice {
   public:
-    Win32SerialDevice(HANDLE handle, int baud, int bits_per_byte);
+    Win32SerialDevice(HANDLE handle, int baud, int bits_per_byte,
+                      std::shared_ptr<CommCalls> calls = SystemCommCalls());
     ~Win32SerialDevice() override;
 
     void Write(const std::uint8_t* data, std::size_t size) override;
@@ -66,10 +88,15 @@ class Win32SerialDevice : public SerialDevice {
     HANDLE Handle() const;  // throws when closed
     void Reap();            // forgets the writes that have completed; throws on a failed one
     std::size_t BytesInFlight() const;
+    // Waits for the pending read; false when the read is to be started again.
+    bool AwaitRead(HANDLE h);
+    // Ends the pending read, at most kCancelWaitMs, and throws `failure`.
+    [[noreturn]] void AbandonRead(HANDLE h, const DeviceError& failure);
 
     std::shared_ptr<LineState> state_;
+    CommCalls& calls_;
     std::deque<std::unique_ptr<PendingWrite>> writes_;
-    HANDLE read_event_;
+    std::unique_ptr<PendingRead> read_;
     double byte_ms_;
     std::thread watch_;
 };

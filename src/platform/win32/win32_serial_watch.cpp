@@ -1,7 +1,8 @@
 // The background watch of a serial line: WaitCommEvent for CTS and DSR changes, line errors
 // and breaks, overlapped so that stopping the watch can end the wait at once. A device whose
 // driver cannot wait for line events (a pseudo-terminal behind a COM name) is polled every
-// 10 ms for its line errors instead, as the Linux backend does.
+// 10 ms for its line errors instead, as the Linux backend does. A driver that never completes
+// the cancelled wait cannot keep the watch from ending: its end waits a bounded time.
 
 #include "win32_serial_device.h"
 
@@ -31,20 +32,28 @@ WatchEvent Failure(const DeviceError& failure) {
     return e;
 }
 
+// One WaitCommEvent in flight: the driver writes the mask when it completes.
+struct EventRequest {
+    EventRequest() { overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~EventRequest() { CloseHandle(overlapped.hEvent); }
+    EventRequest(const EventRequest&) = delete;
+    EventRequest& operator=(const EventRequest&) = delete;
+    DWORD mask = 0;
+    OVERLAPPED overlapped{};
+};
+
 class Watch {
   public:
     Watch(std::shared_ptr<LineState> state, WatchSink sink)
-        : state_(std::move(state)), sink_(std::move(sink)) {
-        overlapped_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    }
-    ~Watch() { CloseHandle(overlapped_.hEvent); }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
+        : state_(std::move(state)),
+          calls_(*state_->calls),
+          sink_(std::move(sink)),
+          request_(std::make_unique<EventRequest>()) {}
 
     void Run() {
         HANDLE h = Handle();
         if (h == INVALID_HANDLE_VALUE) return;
-        if (!SetCommMask(h, kWatchMask)) {
+        if (!calls_.SetMask(h, kWatchMask)) {
             const DWORD code = GetLastError();
             if (NotSupported(code)) return Poll();
             Deliver(Failure(DeviceErrorOf(code)));
@@ -76,18 +85,20 @@ class Watch {
 
     // One WaitCommEvent and what it reported; false when the watch is to end.
     bool WaitOnce(HANDLE h) {
-        DWORD mask = 0, n = 0;
-        ResetEvent(overlapped_.hEvent);
-        if (!WaitCommEvent(h, &mask, &overlapped_)) {
+        EventRequest& r = *request_;
+        DWORD n = 0;
+        r.mask = 0;
+        ResetEvent(r.overlapped.hEvent);
+        if (!calls_.WaitEvent(h, &r.mask, &r.overlapped)) {
             DWORD code = GetLastError();
             if (code == ERROR_IO_PENDING) {
-                HANDLE both[2] = {overlapped_.hEvent, state_->stop_event};
+                // Until a line event or the stop: the stop's own wait is bounded.
+                HANDLE both[2] = {r.overlapped.hEvent, state_->stop_event};
                 if (WaitForMultipleObjects(2, both, FALSE, INFINITE) != WAIT_OBJECT_0) {
-                    CancelIoEx(h, &overlapped_);
-                    GetOverlappedResult(h, &overlapped_, &n, TRUE);
+                    if (!CancelAndAwait(calls_, h, &r.overlapped)) LetGo(request_);
                     return false;
                 }
-                if (GetOverlappedResult(h, &overlapped_, &n, FALSE)) return Report(mask);
+                if (calls_.Result(h, &r.overlapped, &n, FALSE)) return Report(r.mask);
                 code = GetLastError();
             }
             if (NotSupported(code)) {
@@ -98,7 +109,7 @@ class Watch {
             Deliver(Failure(DeviceErrorOf(code)));
             return false;
         }
-        return Report(mask);
+        return Report(r.mask);
     }
 
     bool Report(DWORD mask) {
@@ -137,8 +148,9 @@ class Watch {
     }
 
     std::shared_ptr<LineState> state_;
+    CommCalls& calls_;
     WatchSink sink_;
-    OVERLAPPED overlapped_{};
+    std::unique_ptr<EventRequest> request_;
 };
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// A serial device on the Win32 backend whose driver the test scripts: one that never
+// completes a request, cancelled or not, one whose device has gone, one that reports a code
+// for its line-event wait. Free of the Windows headers, like the tests that include it.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/serial_device.h"
+
+namespace bw::wintest {
+
+struct CommScript {
+    // The driver.
+    bool never_complete = false;  // reads, writes and line-event waits stay in flight for good
+    unsigned gone_code = 0;       // non-zero: ClearCommError fails with it
+    unsigned watch_code = 0;      // non-zero: the line-event wait completes failing with it
+    unsigned waiting_input = 0;   // bytes the driver says it holds
+
+    // What the device asked of it: "read", "write", "wait event", "cancel", "await <ms>",
+    // "await forever", "result", "result waiting forever", "close".
+    std::vector<std::string> Calls();
+    bool Called(const std::string& call);
+    void Record(const std::string& call);
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+// The backend's device over the scripted driver (the handle is a made-up one).
+std::unique_ptr<SerialDevice> ScriptedCommDevice(std::shared_ptr<CommScript> script);
+
+// The backend's own judgement of a Win32 error code.
+DeviceError DeviceErrorOfCode(unsigned code);
+
+}  // namespace bw::wintest
