@@ -61,7 +61,13 @@ class ScriptedComm : public win32::CommCalls {
         status->cbInQue = s_->waiting_input;
         return TRUE;
     }
-    BOOL Escape(HANDLE, DWORD) override { return TRUE; }
+    BOOL Escape(HANDLE, DWORD function) override {
+        if (function == CLRDTR) s_->Record("clear DTR");
+        if (function == CLRRTS) s_->Record("clear RTS");
+        if (function == SETDTR) s_->Record("set DTR");
+        if (function == SETRTS) s_->Record("set RTS");
+        return TRUE;
+    }
     BOOL ModemStatus(HANDLE, DWORD* lines) override {
         *lines = 0;
         return TRUE;

@@ -20,7 +20,8 @@ struct CommScript {
     unsigned waiting_input = 0;   // bytes the driver says it holds
 
     // What the device asked of it: "read", "write", "wait event", "cancel", "await <ms>",
-    // "await forever", "result", "result waiting forever", "close".
+    // "await forever", "result", "result waiting forever", "set DTR", "clear RTS" (and the
+    // like), "close".
     std::vector<std::string> Calls();
     bool Called(const std::string& call);
     void Record(const std::string& call);

@@ -55,6 +55,37 @@ TEST(Win32SerialOpen, AMissingPortFailsWithFileNotFound) {
     }
 }
 
+// Whatever a run left on the lines, closing lowers DTR and RTS before the handle goes.
+TEST(Win32SerialClose, LowersTheLinesBeforeClosing) {
+    const struct {
+        const char* name;
+        std::function<void(SerialDevice&)> run;
+    } kCases[] = {
+        {"both lines raised",
+         [](SerialDevice& d) {
+             d.SetModemLine(ModemLine::DTR, true);
+             d.SetModemLine(ModemLine::RTS, true);
+         }},
+        {"failed boot-mode entry: only RTS cleared",
+         [](SerialDevice& d) {
+             d.SetModemLine(ModemLine::DTR, true);
+             d.SetModemLine(ModemLine::RTS, true);
+             d.SetModemLine(ModemLine::RTS, false);
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto script = std::make_shared<wintest::CommScript>();
+        auto device = wintest::ScriptedCommDevice(script);
+        c.run(*device);
+        device->Close();
+        auto calls = script->Calls();
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+                  (std::vector<std::string>{"clear DTR", "clear RTS", "close"}));
+    }
+}
+
 // What drivers answer once a converter has been pulled out means "the device has gone",
 // whichever call meets it: the component then reports the unplug once and closes the port.
 TEST(Win32SerialGone, TheCodesOfAPulledConverterMeanTheDeviceHasGone) {

@@ -265,6 +265,10 @@ void Win32SerialDevice::Close() {
     StopWatch();
     std::lock_guard lock(state_->mutex);
     if (state_->handle == INVALID_HANDLE_VALUE) return;
+    // The board is never left in reset or in boot mode, whatever the run's ending cleared
+    // (a failed boot-mode entry clears RTS only) and whatever the driver does on closing.
+    calls_.Escape(state_->handle, CLRDTR);
+    calls_.Escape(state_->handle, CLRRTS);
     // Writes in flight are cancelled and waited for, each for a bounded time: their buffers
     // must outlive them. Once the driver has kept one, it is not waited for again.
     bool driver_stuck = false;
