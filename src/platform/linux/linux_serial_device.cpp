@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/linux/linux_probe_hold.h"
 #include "platform/linux/linux_serial_errors.h"
 #include "platform/linux/linux_serial_tty_calls.h"
 
@@ -179,9 +180,8 @@ void LinuxSerialDevice::Close() {
     if (state_->fd < 0) return;
     TtyCalls& calls = *state_->calls;
     // The board is never left in reset or in boot mode, whatever the run's ending cleared
-    // (a failed boot-mode entry clears RTS only) and whatever HUPCL a crash would rely on.
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    calls.Ioctl(state_->fd, TIOCMBIC, &lines);
+    // (a failed boot-mode entry clears RTS only), and without relying on HUPCL.
+    LowerOutputLines(calls, state_->fd);
     // Output still queued now is output the program has given up on: every ending that
     // wants its bytes sent waits for them first. Left queued on a stalled converter, it
     // would keep close() waiting for the driver's closing wait (30 s).
