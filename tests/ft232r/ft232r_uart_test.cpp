@@ -281,3 +281,41 @@ TEST_F(Ft232rAnswers, AnswersWaitForTheBoardsDelayAndOverrunTheBufferWhenNobodyR
 
 }  // namespace
 }  // namespace bw::sim::ft232r
+
+namespace bw::sim::ft232r {
+namespace {
+
+class Ft232rPageTime : public Ft232rUart {
+  protected:
+    Ft232rPageTime() : Ft232rUart(Config()) {}
+    static BoardConfig Config() {
+        BoardConfig c;
+        c.page_program_ms = 40;
+        return c;
+    }
+};
+
+TEST_F(Ft232rPageTime, AStatusReadRightAfterTheFrameIsBusyAndThePageLandsLater) {
+    Bytes frame = {0xA7, 0xD0, 0x41, 0x80, 0x00};
+    frame.insert(frame.end(), 256, 0x22);
+    frame.push_back(0x70);  // straight behind the frame: busy
+    BulkOut(frame);
+    AdvanceTo(400);
+    BulkOut({0x70});  // long after: ready
+    AdvanceTo(500);
+    BulkIn();
+    auto r = NextRet();
+    while (r && r->data.empty()) r = NextRet();  // the OUT transfers' answers
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Bytes(r->data.begin() + 2, r->data.end()), (Bytes{0x00, 0x00, 0x80, 0x00}));
+    auto frames = Timing("page_frame");
+    auto written = Timing("page_written");
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_NEAR(written[0]["t"].get<double>(), frames[0]["t"].get<double>() + 40, 1e-3);
+    EXPECT_EQ(Timing("read_status")[0]["busy"], true);
+    EXPECT_EQ(board.Flash()[0x80FF], 0x22);
+}
+
+}  // namespace
+}  // namespace bw::sim::ft232r
