@@ -1,6 +1,8 @@
 #include "sim/ft232r/ft232r_chip.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "platform/serial_device.h"
 #include "sim/ft232r/ft232r_descriptors.h"
