@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/controls.h"
+#include "sim/board_summary.h"
 #include "sim/bytes.h"
 #include "sim/sha256.h"
 #include "sim/sim_board.h"
@@ -13,12 +14,6 @@ namespace {
 
 // Only the stage text is a "label" of the log; the window's fixed caption is not.
 constexpr const char* kStatusLabel = "statusLabel";
-
-std::string PageName(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(address));
-    return text;
-}
 
 }  // namespace
 
@@ -56,11 +51,7 @@ void EventLog::End(double t, const std::string& state, const Board& board) {
     Event e = Make("end");
     e["t"] = t;
     e["state"] = state;
-    nlohmann::ordered_json pages = nlohmann::ordered_json::array();
-    for (std::uint32_t p : board.Pages()) pages.push_back(PageName(p));
-    e["board"] = {{"flash_sha256", Sha256Hex(board.Flash().data(), board.Flash().size())},
-                  {"erased", board.Erased()},
-                  {"pages", pages}};
+    e["board"] = BoardSummary(board);
     Add(e);
 }
 
