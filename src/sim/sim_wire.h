@@ -66,9 +66,10 @@ class SimLine : public SerialDevice {
     double Now() const { return timeline_.clock().Now(); }
     // Runs the timeline to its next callback, at most to `limit`; false if none was due.
     bool Step(double limit);
-    void Schedule(double t, std::function<void()> fn);
+    Timeline::Id Schedule(double t, std::function<void()> fn);
     void CancelAll();
     void Leave(std::uint8_t b);
+    void StopOutput();
     void Answer(const Bytes& bytes);
     void StrikeFaults(std::uint64_t received);
     void Unplug();
@@ -86,8 +87,9 @@ class SimLine : public SerialDevice {
     bool dtr_ = false, rts_ = false;
     double tx_free_at_ = 0;
     double rx_free_at_ = 0;
-    std::size_t in_flight_ = 0;  // written, still on the wire
-    std::size_t stuck_ = 0;      // written after the output stalled: never leave
+    std::size_t in_flight_ = 0;         // written, still on the wire
+    std::deque<Timeline::Id> leaving_;  // when each byte in flight leaves, in wire order
+    std::size_t stuck_ = 0;             // written after the output stalled: never leave
     std::uint64_t received_ = 0;
     std::deque<std::uint8_t> input_;
     std::uint32_t line_errors_ = 0;
