@@ -95,7 +95,6 @@ void SimLine::Write(const std::uint8_t* data, std::size_t size) {
         }
         // A byte starts when the previous one has left the wire, or now if that is later.
         tx_free_at_ = std::max(tx_free_at_, Now()) + byte_ms_;
-        ++in_flight_;
         std::uint8_t b = data[i];
         leaving_.push_back(Schedule(tx_free_at_, [this, b] { Leave(b); }));
     }
@@ -103,7 +102,6 @@ void SimLine::Write(const std::uint8_t* data, std::size_t size) {
 
 void SimLine::Leave(std::uint8_t b) {
     leaving_.pop_front();
-    --in_flight_;
     ++received_;
     if (board_) Answer(board_->Receive(b));
     StrikeFaults(received_);
@@ -258,9 +256,8 @@ void SimLine::StopOutput() {
         timeline_.Cancel(id);
         scheduled_.erase(id);
     }
+    stuck_ += leaving_.size();
     leaving_.clear();
-    stuck_ += in_flight_;
-    in_flight_ = 0;
     tx_free_at_ = Now();
 }
 
@@ -268,7 +265,6 @@ void SimLine::Unplug() {
     converter_->unplugged = true;
     // Whatever was still on the wire in either direction is lost.
     CancelAll();
-    in_flight_ = 0;
     stuck_ = 0;
     if (!sink_) {
         failure_unreported_ = true;
