@@ -68,18 +68,20 @@ bool SimLine::Step(double limit) {
     return true;
 }
 
-void SimLine::Schedule(double t, std::function<void()> fn) {
+Timeline::Id SimLine::Schedule(double t, std::function<void()> fn) {
     auto id = std::make_shared<Timeline::Id>(0);
     *id = timeline_.ScheduleAt(t, [this, id, fn = std::move(fn)] {
         scheduled_.erase(*id);
         fn();
     });
     scheduled_.insert(*id);
+    return *id;
 }
 
 void SimLine::CancelAll() {
     for (Timeline::Id id : scheduled_) timeline_.Cancel(id);
     scheduled_.clear();
+    leaving_.clear();
 }
 
 // ---- PC to board ---------------------------------------------------------------------------
@@ -93,14 +95,13 @@ void SimLine::Write(const std::uint8_t* data, std::size_t size) {
         }
         // A byte starts when the previous one has left the wire, or now if that is later.
         tx_free_at_ = std::max(tx_free_at_, Now()) + byte_ms_;
-        ++in_flight_;
         std::uint8_t b = data[i];
-        Schedule(tx_free_at_, [this, b] { Leave(b); });
+        leaving_.push_back(Schedule(tx_free_at_, [this, b] { Leave(b); }));
     }
 }
 
 void SimLine::Leave(std::uint8_t b) {
-    --in_flight_;
+    leaving_.pop_front();
     ++received_;
     if (board_) Answer(board_->Receive(b, Now()));
     StrikeFaults(received_);
@@ -241,17 +242,29 @@ void SimLine::StrikeFaults(std::uint64_t received) {
                 Report(Event(WatchEvent::LineError));
                 break;
             case FaultKind::Stall:
-                converter_->stalled = true;
+                StopOutput();
                 break;
         }
     }
+}
+
+// The output stops between two bytes, also inside a write: the bytes still on their way stay
+// on the PC's side, as pending output that never drains.
+void SimLine::StopOutput() {
+    converter_->stalled = true;
+    for (Timeline::Id id : leaving_) {
+        timeline_.Cancel(id);
+        scheduled_.erase(id);
+    }
+    stuck_ += leaving_.size();
+    leaving_.clear();
+    tx_free_at_ = Now();
 }
 
 void SimLine::Unplug() {
     converter_->unplugged = true;
     // Whatever was still on the wire in either direction is lost.
     CancelAll();
-    in_flight_ = 0;
     stuck_ = 0;
     if (!sink_) {
         failure_unreported_ = true;

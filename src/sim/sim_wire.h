@@ -2,7 +2,8 @@
 // The serial line between the PC and the board, as one opened device: bytes take their
 // wire time in each direction, the board hears each byte when it has left the wire and
 // answers from that moment, and the converter's faults strike when the board has received
-// a given number of bytes. Everything happens on the platform's timeline.
+// a given number of bytes: between two bytes, also inside one write. Everything happens on
+// the platform's timeline.
 
 #include <cstdint>
 #include <deque>
@@ -62,13 +63,14 @@ class SimLine : public SerialDevice {
   private:
     void Enter();  // brings the line up to now; throws when the converter is gone
     bool Vanished() const { return converter_ && converter_->unplugged; }
-    bool Pending() const { return in_flight_ + stuck_ > 0; }
+    bool Pending() const { return !leaving_.empty() || stuck_ > 0; }
     double Now() const { return timeline_.clock().Now(); }
     // Runs the timeline to its next callback, at most to `limit`; false if none was due.
     bool Step(double limit);
-    void Schedule(double t, std::function<void()> fn);
+    Timeline::Id Schedule(double t, std::function<void()> fn);
     void CancelAll();
     void Leave(std::uint8_t b);
+    void StopOutput();
     void Answer(const Bytes& bytes);
     void StrikeFaults(std::uint64_t received);
     void Unplug();
@@ -86,8 +88,8 @@ class SimLine : public SerialDevice {
     bool dtr_ = false, rts_ = false;
     double tx_free_at_ = 0;
     double rx_free_at_ = 0;
-    std::size_t in_flight_ = 0;  // written, still on the wire
-    std::size_t stuck_ = 0;      // written after the output stalled: never leave
+    std::deque<Timeline::Id> leaving_;  // each byte on the wire: when it leaves, in wire order
+    std::size_t stuck_ = 0;             // held on the PC's side since the output stalled
     std::uint64_t received_ = 0;
     std::deque<std::uint8_t> input_;
     std::uint32_t line_errors_ = 0;

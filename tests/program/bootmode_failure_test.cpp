@@ -172,7 +172,7 @@ std::vector<FailureCase> FailureCases() {
         {"StallBeforeIdFrame", Stall(kIdClearAt), {Drain(11)}, 1, true, none, ""},
         // A frame has no drain wait of its own: the read-status after it reports the stall.
         {"StallAtIdFrame", Stall(kIdFrameAt), {Drain(12)}, 1, true, none, ""},
-        // Bytes already written when the output stops still leave; the next write sticks.
+        // The output stops inside the frame: the rest of it never reaches the board.
         {"StallWhileIdFrameOnTheWire", Stall(kIdFrameAt + 3), {Drain(12)}, 1, true, none, ""},
         {"StallAtIdStatus", Stall(kIdStatusAt), {Drain(12)}, 1, true, none, ""},
         {"StallBeforeErase", Stall(kEraseClearAt), {Drain(13)}, 1, true, none, ""},
@@ -181,7 +181,7 @@ std::vector<FailureCase> FailureCases() {
         {"StallAtEraseStatus", Stall(kEraseStatusAt), {Drain(16)}, 1, true, none, ""},
         {"StallBeforeCodePage", Stall(PageAt(3)), {Drain(17)}, 1, true, none, ""},
         {"StallAtCodePageFrame", Stall(PageAt(3) + 1), {Drain(18)}, 1, true, none, ""},
-        {"StallWhileCodePageOnTheWire", Stall(PageAt(3) + 1 + 100), {Drain(19)}, 1, true, none, ""},
+        {"StallWhileCodePageOnTheWire", Stall(PageAt(3) + 1 + 100), {Drain(18)}, 1, true, none, ""},
         {"StallAtCodePageStatus", Stall(PageAt(3) + 260), {Drain(19)}, 1, true, none, ""},
         {"StallBeforeDataPage", Stall(data_at), {Drain(20)}, 1, true, none, ""},
         {"StallAtDataPageFrame", Stall(data_at + 1), {Drain(21)}, 1, true, none, ""},

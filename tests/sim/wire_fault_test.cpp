@@ -119,6 +119,65 @@ TEST_F(WireFault, StallAtTheOpeningHoldsEveryByte) {
     EXPECT_EQ(line->InputCount(), 0u);
 }
 
+// ---- A fault inside a multi-byte write ---------------------------------------------------
+// A fault strikes between byte n and byte n+1 of whatever write carries them; the board acts
+// only on the bytes that reached it.
+
+constexpr std::size_t kFrameSize = 259;
+
+Bytes PageFrame() {
+    Bytes frame{0x41, 0x80, 0x00};
+    frame.resize(kFrameSize, 0xFF);
+    return frame;
+}
+
+// The frame bytes that reach the board before the fault strikes.
+class FaultInFrame : public WireTest, public ::testing::WithParamInterface<std::uint64_t> {
+  protected:
+    std::uint64_t After() const { return GetParam(); }
+    bool Whole() const { return After() >= kFrameSize; }
+    // Sends the frame and waits for it as the serial component does.
+    bool SendFrame(FaultKind kind) {
+        Open(WithFault(After(), kind));
+        Write(PageFrame());
+        return line->WaitWritten(1000);
+    }
+};
+
+TEST_P(FaultInFrame, StallHoldsTheRestOfTheWriteAndBoundsTheWait) {
+    EXPECT_EQ(SendFrame(FaultKind::Stall), Whole());
+    EXPECT_NEAR(Now(), kFrameSize * kByte + (Whole() ? 0 : 1000), 1e-9);
+    EXPECT_EQ(board->Pages().size(), Whole() ? 1u : 0u);
+    // The bytes held back count as pending output: a later write waits for their wire time.
+    double start = Now();
+    Write({0x70});
+    EXPECT_FALSE(line->WaitWritten(1000));
+    const double held = static_cast<double>(kFrameSize - After());
+    EXPECT_NEAR(Now(), start + (held + 1) * kByte + 1000, 1e-9);
+    EXPECT_TRUE(line->OutputPending());
+    EXPECT_EQ(line->InputCount(), 0u);  // the status request never reached the board
+}
+
+TEST_P(FaultInFrame, UnplugLosesTheRestOfTheWriteAndFailsItsWait) {
+    ExpectVanished([&] { SendFrame(FaultKind::Unplug); });
+    EXPECT_NEAR(Now(), static_cast<double>(After()) * kByte, 1e-9);
+    EXPECT_EQ(board->Pages().size(), Whole() ? 1u : 0u);
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_EQ(watched[0].e.kind, WatchEvent::Failure);
+}
+
+TEST_P(FaultInFrame, LineErrorStrikesAtItsByteAndTheFrameGoesOn) {
+    EXPECT_TRUE(SendFrame(FaultKind::LineError));
+    EXPECT_NEAR(Now(), kFrameSize * kByte, 1e-9);
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_EQ(watched[0].e.kind, WatchEvent::LineError);
+    EXPECT_NEAR(watched[0].t, static_cast<double>(After()) * kByte, 1e-9);
+    EXPECT_EQ(line->TakeLineErrors(), static_cast<std::uint32_t>(kLeFrame));
+    EXPECT_EQ(board->Pages().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, FaultInFrame, ::testing::Values(1, 130, 258, 259));
+
 // ---- The PC's ports ----------------------------------------------------------------------
 
 class Ports : public ::testing::Test {
