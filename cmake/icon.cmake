@@ -5,8 +5,8 @@
 #                      it keeps to the 16 colours the icon is drawn in (embedded with Qt's
 #                      resource system on Linux)
 #   BW_ICON_FILE       the same image as a Windows icon (Windows build; brennwerk.rc)
-#   BW_ICON_THEME_PNGS the sizes a desktop's hicolor theme asks for, anti-aliased (Linux build;
-#                      installed by packaging/package.cmake), target bw_theme_icons
+#   the theme icons    the sizes a desktop's hicolor theme asks for, anti-aliased, and the SVG
+#                      itself as the scalable one (Linux build; installed for the package)
 
 find_program(BW_RSVG_CONVERT rsvg-convert REQUIRED)
 set(BW_ICON_SVG ${PROJECT_SOURCE_DIR}/examples/brennwerk.svg)
@@ -34,7 +34,7 @@ if(WIN32)
     COMMENT "Making brennwerk.ico")
   add_custom_target(bw_icon DEPENDS ${BW_ICON_FILE})
 else()
-  set(BW_ICON_THEME_PNGS)
+  set(theme_pngs)
   foreach(size 16 24 32 48 64 96 128 256)
     set(png ${BW_ICON_DIR}/hicolor/${size}x${size}/brennwerk.png)
     add_custom_command(
@@ -43,7 +43,9 @@ else()
       COMMAND ${BW_RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${BW_ICON_SVG}
       DEPENDS ${BW_ICON_SVG}
       COMMENT "Rendering the ${size}-pixel theme icon")
-    list(APPEND BW_ICON_THEME_PNGS ${png})
+    list(APPEND theme_pngs ${png})
+    install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps COMPONENT program)
   endforeach()
-  add_custom_target(bw_theme_icons ALL DEPENDS ${BW_ICON_THEME_PNGS})
+  add_custom_target(bw_theme_icons ALL DEPENDS ${theme_pngs})
+  install(FILES ${BW_ICON_SVG} DESTINATION share/icons/hicolor/scalable/apps COMPONENT program)
 endif()
