@@ -3,7 +3,6 @@
 # backends are the native Win32 ones in src/platform/win32. Tests run under Wine.
 
 find_package(Threads REQUIRED)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)  # converts the icon at build time
 
 enable_testing()
 

@@ -9,15 +9,8 @@ target_compile_definitions(bw_platform_win32 PRIVATE WIN32_LEAN_AND_MEAN NOMINMA
 target_link_libraries(bw_platform_win32 PUBLIC bw_platform
                       comctl32 winmm version advapi32 gdi32 user32 kernel32)
 
-# The icon, converted from the picture the Linux build shows (examples/brennwerk.png).
-set(BW_ICON_FILE ${PROJECT_BINARY_DIR}/brennwerk.ico)
-add_custom_command(
-  OUTPUT ${BW_ICON_FILE}
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/png_to_ico.py
-          ${PROJECT_SOURCE_DIR}/examples/brennwerk.png ${BW_ICON_FILE}
-  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/png_to_ico.py ${PROJECT_SOURCE_DIR}/examples/brennwerk.png
-  COMMENT "Converting the icon to brennwerk.ico")
-add_custom_target(bw_icon DEPENDS ${BW_ICON_FILE})
+# The icon (BW_ICON_FILE, target bw_icon) comes from cmake/icon.cmake, made from
+# examples/brennwerk.svg like the Linux window's.
 
 list(GET BRENNWERK_FILE_VERSION 0 BW_V1)
 list(GET BRENNWERK_FILE_VERSION 1 BW_V2)

@@ -1,14 +1,18 @@
 // The Linux process entry: wires the real backends together, then runs the program.
-// The program takes no command-line options; argument 0 names the executable.
+// The command line (a folder to start in, --version, --help) is handled before any window.
 
+#include "app/command_line.h"
 #include "app/main_form.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_services.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
     using namespace bw;
+    if (std::optional<int> ended = StartFromCommandLine(argc, argv, *MakeLinuxVersionInfo(),
+                                                        *MakeLinuxProcess(argv[0] ? argv[0] : "")))
+        return *ended;
     PlatformBackends b;
     b.clock = MakeRealClock();
     b.timeline = std::make_unique<Timeline>(*b.clock);

@@ -1,5 +1,5 @@
 #pragma once
-// SHA-256, for the fingerprints of the alert tone and the board's flash in the event log.
+// SHA-256 (Qt's), for the fingerprints of the alert tone and the board's flash in the event log.
 
 #include <cstddef>
 #include <cstdint>

@@ -24,7 +24,5 @@ std::function<void()> MakeQtBell();
 
 // Writes what the form shows now to a PNG file; false if it has no Qt window or saving fails.
 bool SaveWindowScreenshot(const TForm& form, const std::string& path);
-// Writes the program's icon (96 by 96 pixels, 16 colours) to a PNG file.
-bool SaveIconPng(const std::string& path);
 
 }  // namespace bw

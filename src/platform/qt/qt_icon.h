@@ -1,13 +1,11 @@
 #pragma once
-// The program's icon: a circuit board struck by a lightning flash, 96 by 96 pixels in the
-// 16 colours of the classic palette, drawn in code.
+// The program's icon: the build renders it from examples/brennwerk.svg (96 by 96 pixels, the
+// 16 colours it is drawn in) and embeds it with Qt's resource system.
 
 #include <QIcon>
-#include <QImage>
 
 namespace bw {
 
-QImage BrennwerkIconImage();  // Format_Indexed8 with a 16-entry colour table
 QIcon BrennwerkIcon();
 
 }  // namespace bw

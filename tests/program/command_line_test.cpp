@@ -1,0 +1,102 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/version_record.h"
+
+namespace bw {
+namespace {
+
+using Action = CommandLine::Action;
+
+// What the fake disk holds.
+PathKind KindOf(const std::string& path) {
+    static const std::map<std::string, PathKind> disk = {
+        {"/home/op/fw", PathKind::Folder},
+        {"fw", PathKind::Folder},
+        {"-fw", PathKind::Folder},
+        {"/home/op/fw/Firmware.mot", PathKind::File},
+        {"Firmware.mot", PathKind::File},
+        {"/home/op/fw/Neu.mot", PathKind::File},
+        {"/home/op/fw/firmware.mot", PathKind::File},
+    };
+    auto it = disk.find(path);
+    return it == disk.end() ? PathKind::Missing : it->second;
+}
+
+struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string folder;   // for Start
+    std::string message;  // for Refuse: a part of the message
+};
+
+class CommandLineCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineCases, Parse) {
+    const Case& c = GetParam();
+    const CommandLine got = ParseCommandLine(c.arguments, KindOf);
+    EXPECT_EQ(got.action, c.action);
+    EXPECT_EQ(got.folder, c.folder);
+    if (c.action == Action::Refuse) {
+        EXPECT_NE(got.message.find(c.message), std::string::npos) << got.message;
+        EXPECT_EQ(got.message.rfind("brennwerk: ", 0), 0u) << got.message;
+        EXPECT_EQ(got.message.find('\n'), std::string::npos) << "one line: " << got.message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineCases,
+    ::testing::Values(
+        // arguments                                action             folder  message
+        Case{{}, Action::Start, "", ""}, Case{{"/home/op/fw"}, Action::Start, "/home/op/fw", ""},
+        Case{{"fw"}, Action::Start, "fw", ""},
+        Case{{"/home/op/fw/Firmware.mot"}, Action::Start, "/home/op/fw", ""},
+        Case{{"Firmware.mot"}, Action::Start, ".", ""},
+        Case{{"--", "-fw"}, Action::Start, "-fw", ""},
+        Case{{"--version"}, Action::ShowVersion, "", ""},
+        Case{{"--help"}, Action::ShowHelp, "", ""}, Case{{"-h"}, Action::ShowHelp, "", ""},
+        Case{{"fw", "--version"}, Action::ShowVersion, "", ""},
+        Case{{"--verbose"}, Action::Refuse, "", "unbekannte Option \"--verbose\""},
+        Case{{"-x", "fw"}, Action::Refuse, "", "unbekannte Option \"-x\""},
+        Case{{"-fw"}, Action::Refuse, "", "unbekannte Option \"-fw\""},
+        Case{{"/home/op/gone"}, Action::Refuse, "", "\"/home/op/gone\" gibt es nicht"},
+        Case{{"/home/op/gone/Firmware.mot"}, Action::Refuse, "", "gibt es nicht"},
+        // Brennwerk programs its folder's Firmware.mot, never another file it was opened on.
+        Case{{"/home/op/fw/Neu.mot"}, Action::Refuse, "", "ist nicht Firmware.mot"},
+        Case{{"/home/op/fw/firmware.mot"}, Action::Refuse, "", "ist nicht Firmware.mot"},
+        Case{{"fw", "/home/op/fw"}, Action::Refuse, "", "zu viele Angaben"},
+        Case{{""}, Action::Refuse, "", "leerer Pfad"}));
+
+TEST(CommandLine, UsageNamesTheFormsAndOptions) {
+    const std::string usage = UsageText();
+    for (const char* part : {"brennwerk [ORDNER | ORDNER/Firmware.mot]", "--help", "--version"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+}
+
+std::vector<std::uint8_t> Block(std::uint32_t ms, std::uint32_t ls, std::uint32_t signature) {
+    VersionRecord record{};
+    std::memcpy(record.marker, kVersionRecordMarker, sizeof record.marker);
+    record.language = kVersionLanguageGerman;
+    record.fixed.dwSignature = signature;
+    record.fixed.dwFileVersionMS = ms;
+    record.fixed.dwFileVersionLS = ls;
+    std::vector<std::uint8_t> block(sizeof record);
+    std::memcpy(block.data(), &record, sizeof record);
+    return block;
+}
+
+TEST(CommandLine, VersionIsTheRecordsFullFileVersion) {
+    EXPECT_EQ(FullVersionText(Block(0x00070003, 0x00000000, kFixedFileInfoSignature)), "7.3.0.0");
+    EXPECT_EQ(FullVersionText(Block(0x0001000C, 0x00020009, kFixedFileInfoSignature)), "1.12.2.9");
+    EXPECT_EQ(FullVersionText(Block(0x00070003, 0, 0x12345678)), "");  // not a record
+    EXPECT_EQ(FullVersionText({}), "");                                // no record at all
+}
+
+}  // namespace
+}  // namespace bw
