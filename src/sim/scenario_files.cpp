@@ -53,7 +53,7 @@ std::string HostFileProblem(HostFile::Kind kind, const std::string& path, std::u
 nlohmann::json ParseScenarioText(std::string_view text, const std::string& path) {
     try {
         return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // also a number too large for a double
         throw ScenarioError("scenario", "scenario: " + path + " is not valid JSON: " + e.what());
     }
 }

@@ -13,8 +13,9 @@
 
 namespace bw::sim {
 
-// A scenario file may hold a firmware text of the file bound written out as JSON, and more.
-inline constexpr std::uint64_t kMaxScenarioFileSize = std::uint64_t{16} << 20;  // 16 MiB
+// Twice the bound of a firmware file: a scenario may hold a firmware text of that size written
+// out as a JSON string (line ends as "\r\n"), and the rest of the scenario.
+inline constexpr std::uint64_t kMaxScenarioFileSize = std::uint64_t{8} << 20;  // 8 MiB
 
 struct HostFile {
     enum class Kind { kRead, kMissing, kNotRegular, kUnreadable, kTooLarge };
