@@ -79,13 +79,20 @@ bool FormatFirmwarePath() {
     sys::ExitProcess(0);
 }
 
+// A file far larger than any firmware for the board is refused unread, as a faulty file.
+const char* OpenRefusalMessage(FileRefusal refusal) {
+    if (refusal == FileRefusal::kTooLarge) return FirmwareErrorMessage(FirmwareError::kMalformed);
+    return kFirmwareOpenMessage;
+}
+
 }  // namespace
 
 void LoadFirmwareFile() {
     ObtainFileStageBuffers();
     std::unique_ptr<sys::TextFile> file;
-    if (FormatFirmwarePath()) file = sys::OpenTextFile(FirmwarePath.get());
-    if (file == nullptr) FailFileStage(kFirmwareOpenMessage, nullptr);
+    FileRefusal refusal = FileRefusal::kCannotOpen;
+    if (FormatFirmwarePath()) file = sys::OpenTextFile(FirmwarePath.get(), &refusal);
+    if (file == nullptr) FailFileStage(OpenRefusalMessage(refusal), nullptr);
 
     const ImageBuffers buffers{
         .code = {CodeImage.get(), static_cast<std::size_t>(kCodeImageUsed)},

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bw {
@@ -68,10 +69,35 @@ class ByteSource {
     virtual int Next() = 0;  // 0..255, or -1 at the end
 };
 
+// Why a file was not opened for reading.
+enum class FileRefusal {
+    kNone,
+    kCannotOpen,  // missing, not permitted, or not a regular file (a directory, a FIFO, a device)
+    kTooLarge,    // more than kMaxReadFileSize bytes
+};
+
+// The most a file opened for reading may hold. The program reads one small text file; a larger
+// one is refused before a byte is read, so that no reader runs for long or fills the memory.
+inline constexpr std::uint64_t kMaxReadFileSize = std::uint64_t{4} << 20;  // 4 MiB
+
+struct OpenedFile {
+    std::unique_ptr<ByteSource> source;  // null when refused
+    FileRefusal refusal = FileRefusal::kNone;
+};
+
 class Files {
   public:
     virtual ~Files() = default;
-    virtual std::unique_ptr<ByteSource> OpenRead(const std::string& path) = 0;  // null: fails
+    // Opens an existing regular file (a symbolic link is followed) for reading, without ever
+    // waiting: a FIFO or a device is refused, not opened for a read that might never end. The
+    // source never delivers more than kMaxReadFileSize bytes, also if the file grows.
+    virtual OpenedFile Open(const std::string& path) {
+        std::unique_ptr<ByteSource> source = OpenRead(path);
+        const FileRefusal refusal = source ? FileRefusal::kNone : FileRefusal::kCannotOpen;
+        return OpenedFile{std::move(source), refusal};
+    }
+    // The same without the reason of a refusal; null: refused.
+    virtual std::unique_ptr<ByteSource> OpenRead(const std::string& path) = 0;
     virtual char PathSeparator() const = 0;
 };
 

@@ -287,12 +287,12 @@ class TextModeFile : public TextFile {
 
 }  // namespace
 
-std::unique_ptr<TextFile> OpenTextFile(const std::string& path) {
+std::unique_ptr<TextFile> OpenTextFile(const std::string& path, FileRefusal* refusal) {
     Files* files = Services().files;
-    if (!files) return nullptr;
-    std::unique_ptr<ByteSource> source = files->OpenRead(path);
-    if (!source) return nullptr;
-    return std::make_unique<TextModeFile>(std::move(source));
+    OpenedFile opened = files ? files->Open(path) : OpenedFile{nullptr, FileRefusal::kCannotOpen};
+    if (refusal) *refusal = opened.refusal;
+    if (!opened.source) return nullptr;
+    return std::make_unique<TextModeFile>(std::move(opened.source));
 }
 
 char PathSeparator() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "os_services.h"
 #include "version_record.h"
 
 namespace bw::sys {
@@ -76,8 +77,8 @@ class TextFile {
     virtual ~TextFile() = default;
     virtual int GetChar() = 0;  // the next byte, or -1 (EOF)
 };
-// Null when the file cannot be opened.
-std::unique_ptr<TextFile> OpenTextFile(const std::string& path);
+// Null when the file is refused; `refusal`, when given, then says why (see Files::Open).
+std::unique_ptr<TextFile> OpenTextFile(const std::string& path, FileRefusal* refusal = nullptr);
 // The separator between a directory and a file name on this system.
 char PathSeparator();
 

@@ -1,10 +1,11 @@
 #include "sim/scenario.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "sim/scenario_fields.h"
+#include "sim/scenario_files.h"
 #include "sim/simulation.h"
 
 namespace bw::sim {
@@ -153,25 +154,32 @@ Bytes Latin1Bytes(const Field& f) {
     return out;
 }
 
-std::optional<Bytes> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::optional<Bytes> ParseFirmware(const Field& f, const std::string& base_dir) {
-    if (f.IsNull()) return std::nullopt;
+// "Firmware.mot" as the scenario describes it. A path names a file of this machine that stands
+// for it: one that cannot be opened or is too large stands for such a "Firmware.mot", which
+// the simulated program is then refused as it would be; a path to nothing is a mistake.
+void ParseFirmware(const Field& f, const std::string& base_dir, Scenario& s) {
+    s.firmware_refusal = FileRefusal::kNone;
+    if (f.IsNull()) {
+        s.firmware.reset();
+        return;
+    }
     if (f.value().is_object()) {
         f.ExpectObject({"text"});
         if (!f.value().contains("text")) f.Fail("missing \"text\"");
-        return Latin1Bytes(f.Member("text"));
+        s.firmware = Latin1Bytes(f.Member("text"));
+        return;
     }
     std::string path = f.String();
     if (path.empty()) f.Fail("expected a file path");
     if (path[0] != '/' && !base_dir.empty()) path = base_dir + "/" + path;
-    std::optional<Bytes> bytes = ReadFile(path);
-    if (!bytes) f.Fail("cannot read the file " + path);
-    return bytes;
+    HostFile file = ReadHostFile(path, kMaxReadFileSize);
+    if (file.kind == HostFile::Kind::kMissing)
+        f.Fail(HostFileProblem(file.kind, path, kMaxReadFileSize));
+    s.firmware_refusal = RefusalOf(file.kind);
+    if (file.kind == HostFile::Kind::kRead)
+        s.firmware = std::move(file.bytes);
+    else
+        s.firmware.reset();
 }
 
 std::vector<OperatorAction> ParseOperator(const Field& f) {
@@ -206,13 +214,13 @@ Scenario Defaults() {
 }  // namespace
 
 nlohmann::json LoadScenarioFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw ScenarioError("scenario", "scenario: cannot read the file " + path);
-    try {
-        return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw ScenarioError("scenario", "scenario: " + path + " is not valid JSON: " + e.what());
-    }
+    const HostFile file = ReadHostFile(path, kMaxScenarioFileSize);
+    if (file.kind != HostFile::Kind::kRead)
+        throw ScenarioError("scenario",
+                            "scenario: " + HostFileProblem(file.kind, path, kMaxScenarioFileSize));
+    return ParseScenarioText(
+        std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
+        path);
 }
 
 std::string DefaultFirmwarePath() {
@@ -241,10 +249,10 @@ Scenario ParseScenario(const nlohmann::json& j, const std::string& base_dir) {
     if (has("until")) s.until = root.Member("until").NonNegativeNumber();
     // The file last: a scenario with a bad field is refused before any file is read.
     if (has("firmware")) {
-        s.firmware = ParseFirmware(root.Member("firmware"), base_dir);
+        ParseFirmware(root.Member("firmware"), base_dir, s);
     } else {
         const nlohmann::json sample = DefaultFirmwarePath();
-        s.firmware = ParseFirmware(Field(sample, "firmware"), "");
+        ParseFirmware(Field(sample, "firmware"), "", s);
     }
     return s;
 }

@@ -61,6 +61,9 @@ struct Scenario {
     std::array<std::uint16_t, 4> version = {7, 3, 0, 0};
     std::optional<std::string> cwd = std::string("C:\\Flash");
     std::optional<Bytes> firmware;  // the contents of "Firmware.mot"; nothing: no such file
+    // "Firmware.mot" is there but refused, as the scenario's file was (not a regular file, or
+    // too large); its contents are then never read.
+    FileRefusal firmware_refusal = FileRefusal::kNone;
     std::vector<RegValue> serial_ports;
     std::optional<std::vector<std::string>> device_names;
     std::vector<RegistryKey> registry;

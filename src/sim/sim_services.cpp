@@ -71,14 +71,23 @@ std::vector<std::uint8_t> SimVersionInfo::ReadBlock(const std::string&) {
     return block;
 }
 
-SimFiles::SimFiles(const Scenario& s) : firmware_(s.firmware) {
+SimFiles::SimFiles(const Scenario& s) : firmware_(s.firmware), refusal_(s.firmware_refusal) {
     // Without a working directory the file is in no known folder, so it is never found.
     if (s.cwd) firmware_path_ = NormalisePath(*s.cwd + "\\Firmware.mot");
+    // A text given in the scenario itself is held to the same bound as a file.
+    if (firmware_ && firmware_->size() > kMaxReadFileSize) refusal_ = FileRefusal::kTooLarge;
+}
+
+OpenedFile SimFiles::Open(const std::string& path) {
+    const bool there = (firmware_ || refusal_ != FileRefusal::kNone) && firmware_path_ &&
+                       NormalisePath(path) == *firmware_path_;
+    if (!there) return OpenedFile{nullptr, FileRefusal::kCannotOpen};
+    if (refusal_ != FileRefusal::kNone) return OpenedFile{nullptr, refusal_};
+    return OpenedFile{std::make_unique<MemorySource>(*firmware_), FileRefusal::kNone};
 }
 
 std::unique_ptr<ByteSource> SimFiles::OpenRead(const std::string& path) {
-    if (!firmware_ || !firmware_path_ || NormalisePath(path) != *firmware_path_) return nullptr;
-    return std::make_unique<MemorySource>(*firmware_);
+    return Open(path).source;
 }
 
 }  // namespace bw::sim

@@ -50,16 +50,19 @@ class SimWorkingDirectory : public WorkingDirectory {
     std::optional<std::string> cwd_;
 };
 
-// The file system holds one file: "Firmware.mot" in the working directory.
+// The file system holds one file: "Firmware.mot" in the working directory. It is refused as
+// a file service refuses it: as the scenario's file was, or as too large for its contents.
 class SimFiles : public Files {
   public:
     explicit SimFiles(const Scenario& s);
+    OpenedFile Open(const std::string& path) override;
     std::unique_ptr<ByteSource> OpenRead(const std::string& path) override;
     char PathSeparator() const override { return '\\'; }
 
   private:
     std::optional<std::string> firmware_path_;  // normalised
     std::optional<Bytes> firmware_;
+    FileRefusal refusal_;
 };
 
 // Nothing is heard: the tone and the beep reach the event log through the observers.

@@ -19,15 +19,20 @@ namespace {
 // Files in memory that count how many are open, so that a test can see when one is closed.
 class CountingFiles : public Files {
   public:
-    std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
+    OpenedFile Open(const std::string& path) override {
         opened.push_back(path);
+        if (auto it = refused.find(path); it != refused.end()) return {nullptr, it->second};
         auto it = files.find(path);
-        if (it == files.end()) return nullptr;
-        return std::make_unique<Source>(it->second, open);
+        if (it == files.end()) return {nullptr, FileRefusal::kCannotOpen};
+        return {std::make_unique<Source>(it->second, open), FileRefusal::kNone};
+    }
+    std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
+        return Open(path).source;
     }
     char PathSeparator() const override { return separator; }
 
     std::map<std::string, std::string> files;
+    std::map<std::string, FileRefusal> refused;  // files the service will not open
     std::vector<std::string> opened;
     char separator = '\\';
     int open = 0;
@@ -155,6 +160,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FirmwareStage, MissingFileCannotBeOpened) {
     EXPECT_EQ(FailingStage(), "Datei \"Firmware.mot\" kann nicht geöffnet werden!");
+}
+
+// What the file service says of a file it will not open picks the message: a file that is
+// not a regular one cannot be opened; one far larger than any firmware is a faulty file.
+TEST_F(FirmwareStage, RefusedFilesGetTheirServicesReason) {
+    const struct {
+        FileRefusal refusal;
+        const char* message;
+    } cases[] = {
+        {FileRefusal::kCannotOpen, "Datei \"Firmware.mot\" kann nicht geöffnet werden!"},
+        {FileRefusal::kTooLarge, "Fehlerhafte Firmware-Datei!"},
+    };
+    for (const auto& c : cases) {
+        ResetRunBuffers();
+        platform_.dialogs.shown.clear();
+        platform_.sound.beeps = 0;
+        files_.refused["C:\\Flash\\Firmware.mot"] = c.refusal;
+        EXPECT_EQ(FailingStage(), c.message);
+        EXPECT_EQ(open_during_dialog_, 0) << "nothing was opened";
+    }
 }
 
 TEST_F(FirmwareStage, PathTooLongForItsBufferCannotBeOpened) {

@@ -2,6 +2,7 @@
 // The Linux backends of the operating-system services other than the serial port: the
 // executable's version record, the working directory, files, sound and process priority.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +14,10 @@ namespace bw {
 // Finds the version record in the named file by its marker.
 std::unique_ptr<VersionInfo> MakeLinuxVersionInfo();
 std::unique_ptr<WorkingDirectory> MakeLinuxWorkingDirectory();
-// Raw bytes; '/' between directory and file name.
+// Raw bytes of regular files; '/' between directory and file name.
 std::unique_ptr<Files> MakeLinuxFiles();
+// What the file service's Open does, with a bound of one's own (the simulator's scenario files).
+OpenedFile OpenRegularFile(const std::string& path, std::uint64_t max_size = kMaxReadFileSize);
 // Plays WAVE images through ALSA (loaded at first use; silent without it or without a
 // device); the beep rings `bell`.
 std::unique_ptr<Sound> MakeLinuxSound(std::function<void()> bell);

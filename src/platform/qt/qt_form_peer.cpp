@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
+#include "platform/window_bounds.h"
 #include "qt_icon.h"
 
 namespace bw {
@@ -54,16 +56,31 @@ class FormWidget : public QWidget {
         return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     }
+    QScreen* Screen() const {
+        return this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    }
+    // The requested outer size, as far as the screen can show it (see window_bounds.h).
+    QSize ShownOuterSize() const {
+        QScreen* screen = Screen();
+        QSize area = screen ? screen->availableGeometry().size() : QSize();
+        PixelSize shown =
+            BoundedWindowSize({outer_.width(), outer_.height()}, {area.width(), area.height()});
+        return QSize(shown.width, shown.height);
+    }
     void ApplyOuterSize() {
         if (!outer_.isValid()) return;
+        QSize outer = ShownOuterSize();
         QMargins m = FrameMargins();
-        QSize client(outer_.width() - m.left() - m.right(), outer_.height() - m.top() - m.bottom());
+        // A window smaller than its own frame still has a client area of at least one pixel:
+        // the window system refuses an empty window.
+        QSize client(std::max(1, outer.width() - m.left() - m.right()),
+                     std::max(1, outer.height() - m.top() - m.bottom()));
         if (client != size() || minimumSize() != maximumSize()) setFixedSize(client);
     }
     void Centre() {
-        QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        QScreen* screen = Screen();
         if (!screen) return;
-        QSize outer = outer_.isValid() ? outer_ : frameGeometry().size();
+        QSize outer = outer_.isValid() ? ShownOuterSize() : frameGeometry().size();
         QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - outer.width()) / 2,
              area.y() + (area.height() - outer.height()) / 2);

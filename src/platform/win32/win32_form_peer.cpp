@@ -1,6 +1,7 @@
 // The peer of a form: a top-level window with a fixed single border, the system menu and the
 // minimise button, centred on the screen when first shown.
 
+#include "platform/window_bounds.h"
 #include "win32_peers.h"
 
 namespace bw::win32 {
@@ -8,6 +9,12 @@ namespace {
 
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int kIconResource = 1;  // the executable's main icon (brennwerk.rc)
+
+RECT WorkArea() {
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
 
 HICON ProgramIcon(int size_metric_x, int size_metric_y) {
     auto icon = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(kIconResource),
@@ -37,12 +44,16 @@ class FormPeer : public Peer {
     }
     void SetOuterSize(int width, int height) override {
         has_outer_ = true;
-        SetWindowPos(hwnd_, nullptr, 0, 0, width, height,
+        // As far as the screen can show it (see window_bounds.h).
+        const RECT area = WorkArea();
+        const PixelSize shown =
+            BoundedWindowSize({width, height}, {area.right - area.left, area.bottom - area.top});
+        SetWindowPos(hwnd_, nullptr, 0, 0, shown.width, shown.height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     void Center() override {
-        RECT area{}, outer{};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        const RECT area = WorkArea();
+        RECT outer{};
         GetWindowRect(hwnd_, &outer);
         const int w = outer.right - outer.left, h = outer.bottom - outer.top;
         SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - w) / 2,

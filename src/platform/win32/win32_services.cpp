@@ -1,10 +1,14 @@
 // The working directory, files, sound and the process's priority class.
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "win32_api.h"
 #include "platform/stdio_file.h"
+#include "win32_api.h"
 #include "win32_backend.h"
 
 namespace bw {
@@ -22,11 +26,43 @@ class Win32WorkingDirectory : public WorkingDirectory {
     }
 };
 
+OpenedFile Refuse(HANDLE file, FileRefusal why) {
+    CloseHandle(file);
+    return RefusedFile(why);
+}
+
+// An existing file on a disk, not a directory, a pipe or a device (which could keep a read
+// waiting without end), of at most kMaxReadFileSize bytes.
+OpenedFile OpenRegularFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return RefusedFile(FileRefusal::kCannotOpen);
+    // Shared as the C run-time's fopen shares it.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return RefusedFile(FileRefusal::kCannotOpen);
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size))
+        return Refuse(file, FileRefusal::kCannotOpen);
+    if (static_cast<std::uint64_t>(size.QuadPart) > kMaxReadFileSize)
+        return Refuse(file, FileRefusal::kTooLarge);
+    // Binary: the platform's text-file reader does the text mode's work itself.
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return Refuse(file, FileRefusal::kCannotOpen);
+    std::FILE* stream = _fdopen(fd, "rb");
+    if (stream == nullptr) {
+        _close(fd);  // closes the handle with it
+        return RefusedFile(FileRefusal::kCannotOpen);
+    }
+    return OpenedFile{AdoptFile(stream), FileRefusal::kNone};
+}
+
 class Win32Files : public Files {
   public:
+    OpenedFile Open(const std::string& path) override { return OpenRegularFile(path); }
     std::unique_ptr<ByteSource> OpenRead(const std::string& path) override {
-        // Binary: the platform's text-file reader does the text mode's work itself.
-        return OpenBinaryFile(path);
+        return Open(path).source;
     }
     char PathSeparator() const override { return '\\'; }
 };
