@@ -29,7 +29,7 @@ rect=$(screen_geometry "$box")
 echo "box $box at $rect"
 screen_grab "$rect" "$SCREEN_DIR/box.png"
 [ -n "$pictures" ] && screen_grab "$(screen_frame_geometry "$box")" "$pictures/error-box.png"
-screen_assert_box_painted "$SCREEN_DIR/box.png" "the \"Fehler\" box"
+screen_assert_box_painted "$SCREEN_DIR/box.png" "the \"Fehler\" box" red
 
 # Moving the box over the window and back: what is uncovered must be painted again.
 main=$(screen_wait_window '^Brennwerk' 5) || { echo "FAIL: no main window"; exit 1; }
@@ -38,7 +38,7 @@ sleep 1
 screen_grab "$(screen_geometry "$main")" "$SCREEN_DIR/main.png"
 screen_assert_painted "$SCREEN_DIR/main.png" "the main window after the box moved away"
 screen_grab "$(screen_geometry "$box")" "$SCREEN_DIR/box-moved.png"
-screen_assert_box_painted "$SCREEN_DIR/box-moved.png" "the moved box"
+screen_assert_box_painted "$SCREEN_DIR/box-moved.png" "the moved box" red
 
 # Enter closes it, as a person would press it.
 screen_press_enter "$box"

@@ -120,9 +120,18 @@ screen_pixels_changed() {
     -format '%[fx:round(mean * w * h)]' info:
 }
 
-# Fraction of strongly coloured pixels (a message box's icon; the window's controls are grey).
-screen_fraction_coloured() {
-  convert "$1" -colorspace HSL -channel G -separate +channel -threshold 50% -format '%[fx:mean]' info:
+# Fraction of pure red pixels (the covering window the tests put up).
+screen_fraction_red() {
+  convert "$1" -fx 'r > 0.8 && g < 0.2 && b < 0.2' -format '%[fx:mean]' info:
+}
+
+# Fraction of the pixels in an icon's colour: red (the error icon) or blue (the information
+# icon). The window under a box has neither: grey controls, black text, green lamps.
+screen_fraction_icon() {
+  case "$2" in
+    red) convert "$1" -fx 'r > 0.7 && g < 0.3 && b < 0.3' -format '%[fx:mean]' info: ;;
+    blue) convert "$1" -fx 'b > 0.5 && b - r > 0.25 && b - g > 0.1' -format '%[fx:mean]' info: ;;
+  esac
 }
 
 # Passes when the picture looks like a painted window: mostly a light background, some dark
@@ -137,15 +146,15 @@ screen_assert_painted() {
     { echo "FAIL: $what is not painted (light >= 0.6, dark >= 0.003, black <= 0.2 wanted)"; return 1; }
 }
 
-# A painted message box also shows its icon: what was left on the screen below an unpainted
-# box is light and dark too, but not coloured.
+# A painted message box also shows its icon (red for an error, blue for information): what
+# an unpainted box leaves on the screen is light and dark too, but not in that colour.
 screen_assert_box_painted() {
-  local png=$1 what=$2 coloured
+  local png=$1 what=$2 icon=$3 share
   screen_assert_painted "$png" "$what" || return 1
-  coloured=$(screen_fraction_coloured "$png")
-  echo "$what: coloured $coloured"
-  awk -v c="$coloured" 'BEGIN { exit !(c >= 0.003) }' ||
-    { echo "FAIL: $what shows no icon (coloured >= 0.003 wanted)"; return 1; }
+  share=$(screen_fraction_icon "$png" "$icon")
+  echo "$what: $icon icon $share"
+  awk -v c="$share" 'BEGIN { exit !(c >= 0.003) }' ||
+    { echo "FAIL: $what shows no $icon icon (0.003 wanted)"; return 1; }
 }
 
 # Presses Enter in a window as a person would. The key's release may find the window gone.

@@ -51,17 +51,21 @@ xlogo -bg red -fg red -geometry "${w}x${h}+$((x - 1))+$((y - 20))" 2>/dev/null &
 cover=$!
 SCREEN_PIDS+=("$cover")
 cover_id=$(screen_wait_window '^xlogo$' 10) || { echo "FAIL: no covering window"; exit 1; }
-xdotool windowraise "$cover_id"  # openbox maps it below the focused window
-sleep 1
-screen_grab "$inner" "$SCREEN_DIR/covered.png"
-red=$(convert "$SCREEN_DIR/covered.png" -fx 'r > 0.8 && g < 0.2 && b < 0.2' -format '%[fx:mean]' info:)
+# Openbox maps a window that does not take the focus below the focused one: raise it.
+for _ in $(seq 50); do
+  xdotool windowraise "$cover_id"
+  sleep 0.2
+  screen_grab "$inner" "$SCREEN_DIR/covered.png"
+  red=$(screen_fraction_red "$SCREEN_DIR/covered.png")
+  awk -v r="$red" 'BEGIN { exit !(r > 0.5) }' && break
+done
 echo "the window while covered: red $red"
 awk -v r="$red" 'BEGIN { exit !(r > 0.5) }' || { echo "FAIL: the window was not covered"; exit 1; }
 kill "$cover"
 wait "$cover" 2>/dev/null || true
 sleep 1
 screen_grab "$inner" "$SCREEN_DIR/uncovered.png"
-red=$(convert "$SCREEN_DIR/uncovered.png" -fx 'r > 0.8 && g < 0.2 && b < 0.2' -format '%[fx:mean]' info:)
+red=$(screen_fraction_red "$SCREEN_DIR/uncovered.png")
 echo "the window after it was uncovered: red $red"
 awk -v r="$red" 'BEGIN { exit !(r < 0.01) }' || { echo "FAIL: the uncovered window is not repainted"; exit 1; }
 screen_assert_painted "$SCREEN_DIR/uncovered.png" "the uncovered window"
@@ -73,7 +77,7 @@ grep -q 'Programmierung erfolgreich beendet!' "$SCREEN_DIR/events.log" ||
   { echo "FAIL: the box is not the success box"; exit 1; }
 screen_grab "$(screen_geometry "$box")" "$SCREEN_DIR/box.png"
 [ -n "$pictures" ] && screen_grab "$(screen_frame_geometry "$box")" "$pictures/success-box.png"
-screen_assert_box_painted "$SCREEN_DIR/box.png" "the success box"
+screen_assert_box_painted "$SCREEN_DIR/box.png" "the success box" blue
 
 screen_press_enter "$box"
 for _ in $(seq 100); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done

@@ -38,7 +38,7 @@ sleep 2  # X exposures reach Wine's windows late
 rect=$(screen_geometry "$box")
 echo "box $box at $rect"
 screen_grab "$rect" "$SCREEN_DIR/box.png"
-screen_assert_box_painted "$SCREEN_DIR/box.png" "the \"Fehler\" box under Wine"
+screen_assert_box_painted "$SCREEN_DIR/box.png" "the \"Fehler\" box under Wine" red
 main=$(screen_wait_window '^Brennwerk' 5) || { echo "FAIL: no main window"; exit 1; }
 if [ -n "$pictures" ]; then
   screen_grab "$(screen_frame_geometry "$box")" "$pictures/error-box-wine.png"
