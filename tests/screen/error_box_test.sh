@@ -36,7 +36,7 @@ main=$(screen_wait_window '^Brennwerk' 5) || { echo "FAIL: no main window"; exit
 xdotool windowmove "$box" 0 0
 sleep 1
 screen_grab "$(screen_geometry "$main")" "$SCREEN_DIR/main.png"
-screen_assert_painted "$SCREEN_DIR/main.png" "the main window after the box moved away"
+screen_assert_painted "$SCREEN_DIR/main.png" "the main window after the box moved away" 0.001
 screen_grab "$(screen_geometry "$box")" "$SCREEN_DIR/box-moved.png"
 screen_assert_box_painted "$SCREEN_DIR/box-moved.png" "the moved box" red
 
@@ -47,6 +47,6 @@ sleep 1
 kill -0 "$program_pid" 2>/dev/null || { echo "FAIL: the program ended with the box"; exit 1; }
 screen_wait_window '^Brennwerk' 5 >/dev/null || { echo "FAIL: the window is gone"; exit 1; }
 screen_grab "$(screen_geometry "$main")" "$SCREEN_DIR/main-after.png"
-screen_assert_painted "$SCREEN_DIR/main-after.png" "the main window after the box"
+screen_assert_painted "$SCREEN_DIR/main-after.png" "the main window after the box" 0.001
 [ -n "$pictures" ] && screen_grab "$(screen_frame_geometry "$main")" "$pictures/window.png"
 echo "PASS"

@@ -136,14 +136,16 @@ screen_fraction_icon() {
 
 # Passes when the picture looks like a painted window: mostly a light background, some dark
 # text, little pure black. Prints the figures either way.
+# The least share of dark pixels can be given: a box is mostly text, a window mostly controls.
 screen_assert_painted() {
-  local png=$1 what=$2 light dark black
+  local png=$1 what=$2 min_dark=${3:-0.003} light dark black
   light=$(screen_fraction_above "$png" 70)
   dark=$(screen_fraction_below "$png" 35)
   black=$(screen_fraction_below "$png" 3)
   echo "$what: light $light, dark $dark, black $black"
-  awk -v l="$light" -v d="$dark" -v b="$black" 'BEGIN { exit !(l >= 0.6 && d >= 0.003 && b <= 0.2) }' ||
-    { echo "FAIL: $what is not painted (light >= 0.6, dark >= 0.003, black <= 0.2 wanted)"; return 1; }
+  awk -v l="$light" -v d="$dark" -v b="$black" -v m="$min_dark" \
+    'BEGIN { exit !(l >= 0.6 && d >= m && b <= 0.2) }' ||
+    { echo "FAIL: $what is not painted (light >= 0.6, dark >= $min_dark, black <= 0.2 wanted)"; return 1; }
 }
 
 # A painted message box also shows its icon (red for an error, blue for information): what
@@ -157,7 +159,14 @@ screen_assert_box_painted() {
     { echo "FAIL: $what shows no $icon icon (0.003 wanted)"; return 1; }
 }
 
-# Presses Enter in a window as a person would. The key's release may find the window gone.
+# Presses Enter on the keyboard, as a person would: the window must have the keyboard focus.
 screen_press_enter() {
-  xdotool key --window "$1" Return 2>/dev/null || true
+  local focus i
+  for i in $(seq 30); do
+    focus=$(xdotool getwindowfocus 2>/dev/null || true)
+    [ "$focus" = "$1" ] && break
+    sleep 0.1
+  done
+  [ "$focus" = "$1" ] || { echo "FAIL: window $1 does not have the keyboard focus ($focus has)"; return 1; }
+  xdotool key Return
 }

@@ -41,7 +41,7 @@ screen_grab "$inner" "$SCREEN_DIR/later.png"
 changed=$(screen_pixels_changed "$SCREEN_DIR/early.png" "$SCREEN_DIR/later.png")
 echo "pixels changed on the screen from 20 % to 50 % of the erase: $changed"
 [ "$changed" -ge 20 ] || { echo "FAIL: the progress does not reach the screen"; exit 1; }
-screen_assert_painted "$SCREEN_DIR/later.png" "the window during the erase"
+screen_assert_painted "$SCREEN_DIR/later.png" "the window during the erase" 0.001
 
 # The page loop: another window covers ours and goes again; what it uncovered must be painted
 # at once.
@@ -68,7 +68,7 @@ screen_grab "$inner" "$SCREEN_DIR/uncovered.png"
 red=$(screen_fraction_red "$SCREEN_DIR/uncovered.png")
 echo "the window after it was uncovered: red $red"
 awk -v r="$red" 'BEGIN { exit !(r < 0.01) }' || { echo "FAIL: the uncovered window is not repainted"; exit 1; }
-screen_assert_painted "$SCREEN_DIR/uncovered.png" "the uncovered window"
+screen_assert_painted "$SCREEN_DIR/uncovered.png" "the uncovered window" 0.001
 
 # The run takes about two minutes of real time.
 box=$(screen_wait_window '^Information$' 240) || { echo "FAIL: no success box"; exit 1; }

@@ -50,7 +50,7 @@ sleep 2
 kill -0 "$program_pid" 2>/dev/null || { echo "FAIL: the program ended with the box"; exit 1; }
 screen_wait_window '^Brennwerk' 5 >/dev/null || { echo "FAIL: the window is gone"; exit 1; }
 screen_grab "$(screen_geometry "$main")" "$SCREEN_DIR/main.png"
-screen_assert_painted "$SCREEN_DIR/main.png" "the window under Wine after the box"
+screen_assert_painted "$SCREEN_DIR/main.png" "the window under Wine after the box" 0.001
 [ -n "$pictures" ] && screen_grab "$(screen_frame_geometry "$main")" "$pictures/window-wine.png"
 timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
 echo "PASS"
