@@ -34,16 +34,21 @@ screen_start() {
   for i in $(seq 100); do [ -s "$SCREEN_DIR/display" ] && break; sleep 0.1; done
   [ -s "$SCREEN_DIR/display" ] || { echo "FAIL: Xvfb did not start"; cat "$SCREEN_DIR/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$SCREEN_DIR/display")"
-  openbox --sm-disable >"$SCREEN_DIR/openbox.log" 2>&1 &
-  SCREEN_PIDS+=($!)
-  for i in $(seq 100); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      xdotool mousemove "$((SCREEN_W - 1))" "$((SCREEN_H - 1))"  # the pointer out of the pictures
-      return 0
-    fi
-    sleep 0.1
+  for i in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+  local attempt
+  for attempt in 1 2 3; do
+    openbox --sm-disable >>"$SCREEN_DIR/openbox.log" 2>&1 &
+    SCREEN_PIDS+=($!)
+    for i in $(seq 100); do
+      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        xdotool mousemove "$((SCREEN_W - 1))" "$((SCREEN_H - 1))"  # the pointer out of the pictures
+        return 0
+      fi
+      kill -0 "${SCREEN_PIDS[-1]}" 2>/dev/null || break  # it gave up: once more
+      sleep 0.1
+    done
   done
-  echo "FAIL: openbox did not start"; cat "$SCREEN_DIR/openbox.log"; exit 1
+  echo "FAIL: openbox did not start"; cat "$SCREEN_DIR/openbox.log" "$SCREEN_DIR/xvfb.log"; exit 1
 }
 
 # Ends what screen_start and screen_spawn started, newest first, each by its own id.
