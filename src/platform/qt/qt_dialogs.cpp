@@ -16,12 +16,15 @@ QMessageBox::Icon IconFor(DialogKind kind) {
     return kind == DialogKind::Information ? QMessageBox::Information : QMessageBox::Critical;
 }
 
+// Placed before it is shown: the window manager maps it where it belongs, and the box does
+// not jump across the screen after its first paint. Its frame is not known yet, so the
+// client area is centred.
 void CentreOnScreen(QWidget* w) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     w->adjustSize();
     QRect area = screen->availableGeometry();
-    QSize size = w->frameGeometry().size();
+    QSize size = w->size();
     w->move(area.x() + (area.width() - size.width()) / 2,
             area.y() + (area.height() - size.height()) / 2);
 }
@@ -45,8 +48,8 @@ class QtDialogs : public Dialogs {
                 if (box) delete box.data();
             }
         } cleanup{this, box};
-        box->show();
         CentreOnScreen(box);
+        box->show();
         // Our own modal loop instead of exec(): the application's posted events and timers
         // go on running, and an exception or halt never unwinds through Qt's frames.
         while (box && box->isVisible()) {
