@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFont>
+#include <QScreen>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -24,6 +25,19 @@ void FilterPluginNotes(QtMsgType type, const QMessageLogContext& context, const 
     }
 }
 
+// Twice the largest scaling a desktop offers (500 % of 96). A screen that reports more, for
+// instance through a mistyped font resolution, would have Qt scale fonts and style metrics
+// beyond what it can paint: a crash inside the style at 100000, seconds and hundreds of
+// megabytes per dialog well before that.
+constexpr int kLargestLogicalDpi = 960;
+
+// The screen's resolution as the widgets meet it: its logical resolution times the scaling Qt
+// derives from it (a forced font resolution shows up as that scaling).
+double EffectiveDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInch() * screen->devicePixelRatio() : 96.0;
+}
+
 }  // namespace
 
 void EnsureQtApplication() {
@@ -35,6 +49,17 @@ void EnsureQtApplication() {
     static char* argv[] = {name, nullptr};
     // Deliberately never deleted: widgets may outlive any scope that could own it.
     auto* app = new QApplication(argc, argv);
+    if (const double dpi = EffectiveDpi(); dpi > kLargestLogicalDpi) {
+        // The scaling is fixed when the application connects to its screens, so it is
+        // bounded by starting over with a scale factor that undoes the excess, before any
+        // window exists.
+        bool set = false;
+        double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&set);
+        if (!set || factor <= 0) factor = 1.0;
+        delete app;
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(factor * kLargestLogicalDpi / dpi, 'g', 12));
+        app = new QApplication(argc, argv);
+    }
     app->setApplicationName("Brennwerk");
     app->setWindowIcon(BrennwerkIcon());
     // The layout names the fonts of the system it was made on; map them to what is here.
