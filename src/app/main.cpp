@@ -6,11 +6,13 @@
 #include "platform/linux/linux_services.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
+#include "trace/program_trace.h"
 
 int main(int /*argc*/, char** argv) {
     using namespace bw;
     PlatformBackends b;
     b.clock = MakeRealClock();
+    auto trace = ProgramTrace::FromEnvironment(*b.clock);  // only when asked for
     b.timeline = std::make_unique<Timeline>(*b.clock);
     b.windows = MakeQtWindowSystem();
     b.dialogs = MakeQtDialogs();
@@ -25,5 +27,7 @@ int main(int /*argc*/, char** argv) {
     b.process = MakeLinuxProcess(argv[0] ? argv[0] : "");
     b.serial = MakeLinuxSerialDevices();
     InstallPlatform(b.View());
-    return WinMain();
+    const int code = WinMain();
+    if (trace) trace->Returned(code);
+    return code;
 }

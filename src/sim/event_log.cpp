@@ -6,19 +6,12 @@
 #include "platform/controls.h"
 #include "sim/bytes.h"
 #include "sim/sha256.h"
-#include "sim/sim_board.h"
 
 namespace bw::sim {
 namespace {
 
 // Only the stage text is a "label" of the log; the window's fixed caption is not.
 constexpr const char* kStatusLabel = "statusLabel";
-
-std::string PageName(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(address));
-    return text;
-}
 
 }  // namespace
 
@@ -52,15 +45,11 @@ void EventLog::Add(const Event& e) {
     events_.push_back(nlohmann::json::parse(line));
 }
 
-void EventLog::End(double t, const std::string& state, const Board& board) {
+void EventLog::End(double t, const std::string& state, const nlohmann::ordered_json& board) {
     Event e = Make("end");
     e["t"] = t;
     e["state"] = state;
-    nlohmann::ordered_json pages = nlohmann::ordered_json::array();
-    for (std::uint32_t p : board.Pages()) pages.push_back(PageName(p));
-    e["board"] = {{"flash_sha256", Sha256Hex(board.Flash().data(), board.Flash().size())},
-                  {"erased", board.Erased()},
-                  {"pages", pages}};
+    e["board"] = board;
     Add(e);
 }
 
