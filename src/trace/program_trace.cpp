@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -50,6 +51,15 @@ class FileTrace : public ProgramTrace {
     bool Good() const { return file_.good(); }
 
     void Attach(const Clock& clock) {
+        // The first line ties the log's time to the system's monotonic clock, which every
+        // other process of the machine reads too (a converter emulator's timing, a test bench).
+        const double monotonic_ms = std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count();
+        char line[128];
+        std::snprintf(line, sizeof line, "{\"t\":0,\"ev\":\"trace\",\"monotonic_ms\":%.3f}\n",
+                      monotonic_ms - clock.Now());
+        file_ << line << std::flush;
         Observers::Add(&log_);
         g_stop_clock = &clock;
         g_stop_path = path_.c_str();

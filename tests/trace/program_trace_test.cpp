@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,8 @@ class ProgramTraceTest : public ::testing::Test {
         std::vector<json> lines;
         std::ifstream in(path);
         for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+        // The first line anchors the log's time; the tests look at what follows.
+        if (!lines.empty() && lines.front()["ev"] == "trace") lines.erase(lines.begin());
         return lines;
     }
     static void Emit() {
@@ -71,6 +74,24 @@ TEST_F(ProgramTraceTest, WritesTheSimulatorsLinesTimedFromTheStart) {
     EXPECT_EQ(lines[0], json::parse(R"({"t":1250.5,"ev":"label","text":"Flash löschen"})"));
     EXPECT_EQ(lines[1], json::parse(R"({"t":1250.5,"ev":"line","name":"DTR","value":true})"));
     EXPECT_EQ(lines[2], json::parse(R"({"t":1250.5,"ev":"exit","code":0})"));
+}
+
+TEST_F(ProgramTraceTest, TheFirstLineGivesTheStartOnTheMonotonicClock) {
+    auto real = MakeRealClock();
+    const double before = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    auto trace = ProgramTrace::ToFile(*real, path);
+    ASSERT_NE(trace, nullptr);
+    std::ifstream in(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    const json first = json::parse(line);
+    EXPECT_EQ(first["ev"], "trace");
+    EXPECT_EQ(first["t"], 0);
+    // The real clock was made just before `before`: its origin lies a little earlier.
+    EXPECT_LE(first["monotonic_ms"].get<double>(), before + 0.001);
+    EXPECT_GT(first["monotonic_ms"].get<double>(), before - 1000);
 }
 
 TEST_F(ProgramTraceTest, AProgramThatEndedItselfIsNotLoggedTwice) {
