@@ -1,6 +1,7 @@
 #include "sim/board_summary.h"
 
 #include <cstdio>
+#include <string>
 
 #include "sim/sha256.h"
 #include "sim/sim_board.h"
@@ -19,9 +20,11 @@ std::string PageName(std::uint32_t address) {
 nlohmann::ordered_json BoardSummary(const Board& board) {
     nlohmann::ordered_json pages = nlohmann::ordered_json::array();
     for (std::uint32_t p : board.Pages()) pages.push_back(PageName(p));
-    return {{"flash_sha256", Sha256Hex(board.Flash().data(), board.Flash().size())},
-            {"erased", board.Erased()},
-            {"pages", pages}};
+    nlohmann::ordered_json summary;
+    summary["flash_sha256"] = Sha256Hex(board.Flash().data(), board.Flash().size());
+    summary["erased"] = board.Erased();
+    summary["pages"] = pages;
+    return summary;
 }
 
 }  // namespace bw::sim

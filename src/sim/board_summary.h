@@ -1,6 +1,7 @@
 #pragma once
-// What the event log's last line says about a board: the SHA-256 of its whole flash, whether
-// it was erased, and the pages it programmed in order ("8000", ...).
+// What a board holds at the end of a run, as the "board" of the log's last line: its flash's
+// fingerprint, whether it was erased and the pages programmed. The simulator's log and the
+// converter emulator write the same object.
 
 #include <nlohmann/json.hpp>
 

@@ -109,6 +109,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
         if (!events.ExitCode()) events.OnExit(code);
         end_time = events.Time();
     }
+    pc.board().Settle(pc.clock().Now());
     events.End(end_time, result.end_state, BoardSummary(pc.board()));
     result.events = events.Events();
     result.exit_code = events.ExitCode();

@@ -35,6 +35,7 @@ struct BoardConfig {
     Bytes noise_during_sync;
     std::map<std::uint64_t, Bytes> status_replies;  // k-th read status (from 1) -> answer
     double reply_delay_ms = 0;
+    double page_program_ms = 0;  // busy after a page frame; 0: written at once
     std::vector<Fault> faults;
 };
 
@@ -76,5 +77,8 @@ inline constexpr const char* kSerialCommKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
 // Reads a scenario; throws ScenarioError naming the first unusable field. A relative
 // "firmware" path is taken from `base_dir`.
 Scenario ParseScenario(const nlohmann::json& j, const std::string& base_dir);
+// Reads only the scenario's "board" (every other field is left unread), for a converter that
+// serves the board to a real PC; throws ScenarioError naming the first unusable field.
+BoardConfig ParseScenarioBoard(const nlohmann::json& j);
 
 }  // namespace bw::sim

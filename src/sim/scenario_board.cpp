@@ -44,7 +44,7 @@ std::vector<Fault> ParseFaults(const Field& f) {
 
 void ParseBoard(const Field& f, BoardConfig& board) {
     f.ExpectObject({"dsr", "cts", "id", "baud_reply", "noise_during_sync", "status_replies",
-                    "reply_delay_ms", "faults"});
+                    "reply_delay_ms", "page_program_ms", "faults"});
     const nlohmann::json& j = f.value();
     if (j.contains("dsr"))
         board.dsr = static_cast<EchoMode>(f.Member("dsr").OneOf({"follows", "off", "on"}));
@@ -60,7 +60,17 @@ void ParseBoard(const Field& f, BoardConfig& board) {
         board.status_replies = ParseStatusReplies(f.Member("status_replies"));
     if (j.contains("reply_delay_ms"))
         board.reply_delay_ms = f.Member("reply_delay_ms").NonNegativeNumber();
+    if (j.contains("page_program_ms"))
+        board.page_program_ms = f.Member("page_program_ms").NonNegativeNumber();
     if (j.contains("faults")) board.faults = ParseFaults(f.Member("faults"));
+}
+
+BoardConfig ParseScenarioBoard(const nlohmann::json& j) {
+    Field root(j, "");
+    root.ExpectObject();
+    BoardConfig board;
+    if (j.contains("board")) ParseBoard(root.Member("board"), board);
+    return board;
 }
 
 }  // namespace bw::sim

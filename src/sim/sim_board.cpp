@@ -42,11 +42,12 @@ void Board::LinkOpened() {
     sync_seen_ = false;
 }
 
-Bytes Board::Receive(std::uint8_t b) {
+Bytes Board::Receive(std::uint8_t b, double now_ms) {
+    Settle(now_ms);
     if (reading_ == Reading::Command) return Command(b);
     if (reading_ == Reading::EraseConfirm) {
         reading_ = Reading::Command;
-        if (b == kCmdEraseConfirm) {
+        if (b == kCmdEraseConfirm && !Busy()) {
             flash_.fill(0xFF);
             erased_ = true;
         } else {
@@ -57,7 +58,7 @@ Bytes Board::Receive(std::uint8_t b) {
     frame_.push_back(b);
     if (frame_.size() < frame_length_) return {};
     if (reading_ == Reading::IdFrame) CheckId();
-    if (reading_ == Reading::PageFrame) ProgramPage();
+    if (reading_ == Reading::PageFrame) ProgramPage(now_ms);
     reading_ = Reading::Command;
     frame_.clear();
     return {};
@@ -96,7 +97,8 @@ Bytes Board::Status() {
     ++read_status_count_;
     auto it = config_.status_replies.find(static_cast<std::uint64_t>(read_status_count_));
     if (it != config_.status_replies.end()) return it->second;
-    return {first_status_, id_state_};
+    std::uint8_t first = Busy() ? first_status_ & ~kStatusReady : first_status_;
+    return {first, id_state_};
 }
 
 bool Board::IdMatches(const std::uint8_t* code) const {
@@ -120,17 +122,35 @@ void Board::CheckId() {
     id_state_ = header_ok && IdMatches(frame_.data() + 4) ? kIdMatched : kIdNotMatched;
 }
 
-void Board::ProgramPage() {
+void Board::ProgramPage(double now_ms) {
     std::uint32_t address = (std::uint32_t{frame_[0]} << 8) | (std::uint32_t{frame_[1]} << 16);
     pages_.push_back(address);
-    if (address + kPageSize > kFlashSize) {
-        first_status_ |= kStatusProgramError;  // no flash at that address
+    if (address + kPageSize > kFlashSize || Busy()) {
+        // No flash at that address, or the sequencer still busy with the previous page.
+        first_status_ |= kStatusProgramError;
         return;
     }
+    if (config_.page_program_ms <= 0) {
+        WritePage(address, frame_.data() + 2);
+        return;
+    }
+    Bytes page(frame_.begin(), frame_.end());
+    busy_page_ = std::move(page);
+    busy_until_ms_ = now_ms + config_.page_program_ms;
+}
+
+void Board::Settle(double now_ms) {
+    if (!busy_page_ || now_ms < busy_until_ms_) return;
+    const Bytes& f = *busy_page_;
+    WritePage((std::uint32_t{f[0]} << 8) | (std::uint32_t{f[1]} << 16), f.data() + 2);
+    busy_page_.reset();
+}
+
+void Board::WritePage(std::uint32_t address, const std::uint8_t* data) {
     std::uint8_t* page = flash_.data() + address;
     bool was_erased = std::all_of(page, page + kPageSize, [](std::uint8_t v) { return v == 0xFF; });
     // Programming only clears bits; a page must be erased before it is programmed.
-    for (std::size_t i = 0; i < kPageSize; ++i) page[i] &= frame_[2 + i];
+    for (std::size_t i = 0; i < kPageSize; ++i) page[i] &= data[i];
     if (!was_erased) first_status_ |= kStatusProgramError;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The board behind the converter: its echo wiring of the modem lines and the
 // microcontroller's serial boot mode with a 64 KiB flash. It sees the line byte by byte, as
-// each byte arrives, and says what it answers; the wire decides when bytes travel.
+// each byte arrives, and says what it answers; the wire decides when bytes travel. Times are
+// milliseconds on whatever clock its owner runs (virtual in the simulator, the monotonic clock
+// in the converter emulator); the board only compares them.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "sim/scenario.h"
@@ -38,8 +41,11 @@ class Board {
 
     // The port was opened: the board's command reader starts afresh.
     void LinkOpened();
-    // A byte from the PC has arrived; returns what the board sends back.
-    Bytes Receive(std::uint8_t b);
+    // A byte from the PC has arrived at `now_ms`; returns what the board sends back.
+    Bytes Receive(std::uint8_t b, double now_ms);
+    // Brings the board up to `now_ms`: a page whose programming time is over is written.
+    void Settle(double now_ms);
+    bool Busy() const { return busy_page_.has_value(); }
 
     // The converter's output lines drive the board's reset (DTR) and mode (RTS) inputs; the
     // board's echo of them on DSR and CTS settles at once (ModemBits).
@@ -58,7 +64,8 @@ class Board {
     Bytes Command(std::uint8_t b);
     Bytes Status();
     void CheckId();
-    void ProgramPage();
+    void ProgramPage(double now_ms);
+    void WritePage(std::uint32_t address, const std::uint8_t* data);
     bool IdMatches(const std::uint8_t* code) const;
 
     BoardConfig config_;
@@ -71,6 +78,9 @@ class Board {
     std::uint8_t first_status_ = kStatusReady;
     std::uint8_t id_state_ = 0;
     int read_status_count_ = 0;
+    // The page being programmed (its address and data) until busy_until_ms_.
+    std::optional<Bytes> busy_page_;
+    double busy_until_ms_ = 0;
     bool sync_seen_ = false;
     bool dtr_ = false, rts_ = false, cts_stuck_ = false;
 };

@@ -102,7 +102,7 @@ void SimLine::Write(const std::uint8_t* data, std::size_t size) {
 void SimLine::Leave(std::uint8_t b) {
     --in_flight_;
     ++received_;
-    if (board_) Answer(board_->Receive(b));
+    if (board_) Answer(board_->Receive(b, Now()));
     StrikeFaults(received_);
 }
 

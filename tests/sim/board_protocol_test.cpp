@@ -14,7 +14,7 @@ namespace {
 Bytes Feed(Board& b, const Bytes& in) {
     Bytes out;
     for (std::uint8_t v : in) {
-        Bytes r = b.Receive(v);
+        Bytes r = b.Receive(v, 0);
         out.insert(out.end(), r.begin(), r.end());
     }
     return out;

@@ -106,8 +106,8 @@ TEST_F(EventLogTest, EndCarriesTheBoardsFlashAndPages) {
     Board board{BoardConfig{}};
     Bytes frame = {0x41, 0x81, 0x00};
     frame.insert(frame.end(), 256, 0x00);
-    for (std::uint8_t b : Bytes{0xA7, 0xD0}) board.Receive(b);
-    for (std::uint8_t b : frame) board.Receive(b);
+    for (std::uint8_t b : Bytes{0xA7, 0xD0}) board.Receive(b, 0);
+    for (std::uint8_t b : frame) board.Receive(b, 0);
     log.End(77, "ended", BoardSummary(board));
     json e = Last();
     EXPECT_EQ(e["t"], 77);
@@ -122,7 +122,7 @@ TEST_F(EventLogTest, PageNamesHaveAtLeastFourDigits) {
     Board board{BoardConfig{}};
     Bytes frame = {0x41, 0x00, 0x00};
     frame.insert(frame.end(), 256, 0x00);
-    for (std::uint8_t b : frame) board.Receive(b);
+    for (std::uint8_t b : frame) board.Receive(b, 0);
     log.End(0, "idle", BoardSummary(board));
     EXPECT_EQ(Last()["board"]["pages"], json::array({"0000"}));
 }
