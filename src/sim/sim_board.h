@@ -46,6 +46,7 @@ class Board {
     // Brings the board up to `now_ms`: a page whose programming time is over is written.
     void Settle(double now_ms);
     bool Busy() const { return busy_page_.has_value(); }
+    double BusyUntilMs() const { return busy_until_ms_; }
 
     // The converter's output lines drive the board's reset (DTR) and mode (RTS) inputs; the
     // board's echo of them on DSR and CTS settles at once (ModemBits).

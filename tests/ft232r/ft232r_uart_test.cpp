@@ -237,3 +237,85 @@ TEST_F(Ft232rUnplugAtOpening, StrikesAtTheDriversResetOfTheOpening) {
 
 }  // namespace
 }  // namespace bw::sim::ft232r
+
+namespace bw::sim::ft232r {
+namespace {
+
+class Ft232rAnswers : public Ft232rUart {
+  protected:
+    Ft232rAnswers() : Ft232rUart(Config()) {}
+    static BoardConfig Config() {
+        BoardConfig c;
+        c.reply_delay_ms = 7;
+        c.noise_during_sync = Bytes(300, 0x55);
+        return c;
+    }
+};
+
+TEST_F(Ft232rAnswers, AnswersWaitForTheBoardsDelayAndOverrunTheBufferWhenNobodyReads) {
+    BulkOut({0x00});  // the first sync byte: 300 bytes of noise, nobody polling
+    ASSERT_TRUE(NextRet());
+    AdvanceTo(1000);
+    auto answers = Timing("answer");
+    ASSERT_EQ(answers.size(), 300u);
+    // The sync byte leaves after one byte time; the first answer byte starts 7 ms later.
+    EXPECT_NEAR(answers[0]["t"].get<double>(), kByteMs + 7 + kByteMs, 1e-3);
+    EXPECT_NEAR(answers[299]["t"].get<double>(), kByteMs + 7 + 300 * kByteMs, 1e-3);
+    // 256 fit the chip's buffer; the rest are lost and the next packet says so.
+    BulkIn();
+    auto r = NextRet();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->data.size(), 64u);
+    EXPECT_EQ(r->data[1] & kLineOverrun, kLineOverrun);
+    std::size_t received = r->data.size() - 2;
+    for (int i = 0; i < 10; ++i) {
+        BulkIn();
+        AdvanceTo(now + 20);
+        auto next = NextRet();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->data[1] & kLineOverrun, 0);
+        received += next->data.size() - 2;
+    }
+    EXPECT_EQ(received, 256u);
+}
+
+}  // namespace
+}  // namespace bw::sim::ft232r
+
+namespace bw::sim::ft232r {
+namespace {
+
+class Ft232rPageTime : public Ft232rUart {
+  protected:
+    Ft232rPageTime() : Ft232rUart(Config()) {}
+    static BoardConfig Config() {
+        BoardConfig c;
+        c.page_program_ms = 40;
+        return c;
+    }
+};
+
+TEST_F(Ft232rPageTime, AStatusReadRightAfterTheFrameIsBusyAndThePageLandsLater) {
+    Bytes frame = {0xA7, 0xD0, 0x41, 0x80, 0x00};
+    frame.insert(frame.end(), 256, 0x22);
+    frame.push_back(0x70);  // straight behind the frame: busy
+    BulkOut(frame);
+    AdvanceTo(400);
+    BulkOut({0x70});  // long after: ready
+    AdvanceTo(500);
+    BulkIn();
+    auto r = NextRet();
+    while (r && r->data.empty()) r = NextRet();  // the OUT transfers' answers
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Bytes(r->data.begin() + 2, r->data.end()), (Bytes{0x00, 0x00, 0x80, 0x00}));
+    auto frames = Timing("page_frame");
+    auto written = Timing("page_written");
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_NEAR(written[0]["t"].get<double>(), frames[0]["t"].get<double>() + 40, 1e-3);
+    EXPECT_EQ(Timing("read_status")[0]["busy"], true);
+    EXPECT_EQ(board.Flash()[0x80FF], 0x22);
+}
+
+}  // namespace
+}  // namespace bw::sim::ft232r

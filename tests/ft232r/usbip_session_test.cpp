@@ -1,6 +1,9 @@
 // The emulator as a USB/IP client meets it: the device list, the import, the descriptors
 // the kernel reads while it enumerates, and unlinking transfers.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include "usbip_client.h"
 
 namespace bw::sim::ft232r {
@@ -27,6 +30,24 @@ TEST_F(UsbipSession, TheDeviceListShowsOneFt232rAndEndsTheConnection) {
     EXPECT_EQ(d[0x137], 1);  // interfaces
     EXPECT_EQ(Bytes(d + 0x138, d + 0x13C), (Bytes{0xFF, 0xFF, 0xFF, 0}));
     EXPECT_TRUE(Closed());
+}
+
+TEST_F(UsbipSession, ListensOnTheLoopbackAndAcceptsClients) {
+    int port = server.Listen("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    int tcp = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(tcp, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    server.Step(100);  // the connection is accepted
+    Send(usbip::OpHeaderBytes(usbip::kOpReqDevlist, 0), tcp);
+    Bytes r = Receive(12 + 0x138 + 4, tcp);
+    EXPECT_EQ(r.size(), 12u + 0x138 + 4);
+    EXPECT_TRUE(Closed(tcp));
+    close(tcp);
+    EXPECT_THROW(server.Listen("localhost", 0), std::runtime_error);  // an address, not a name
 }
 
 TEST_F(UsbipSession, ImportAnswersWithTheDeviceAndKeepsTheConnection) {

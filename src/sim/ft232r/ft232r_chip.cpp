@@ -1,6 +1,8 @@
 #include "sim/ft232r/ft232r_chip.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "platform/serial_device.h"
 #include "sim/ft232r/ft232r_descriptors.h"
@@ -81,12 +83,20 @@ void Chip::Advance(double now) {
         else
             Depart(next_tx);
     }
+    SettleBoard(now);
+}
+
+void Chip::SettleBoard(double now) {
+    if (!board_.Busy()) return;
+    const double until = board_.BusyUntilMs();
     board_.Settle(now);
+    if (!board_.Busy()) log_.Add(until, "page_written");
 }
 
 void Chip::Depart(double t) {
     const std::uint8_t b = tx_.front().value;
     tx_.pop_front();
+    SettleBoard(t);
     ++received_;
     ++sent_total_;
     const std::size_t pages = board_.Pages().size();

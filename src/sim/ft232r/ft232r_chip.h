@@ -112,6 +112,7 @@ class Chip {
     };
 
     void Depart(double now);
+    void SettleBoard(double now);
     void Arrive();
     void Reset(std::uint16_t what, double now);
     void SetLines(std::uint16_t value, double now);

@@ -37,22 +37,26 @@ Server::~Server() {
 }
 
 int Server::Listen(const std::string& host, int port) {
-    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0) throw std::runtime_error(std::string("socket: ") + strerror(errno));
-    int one = 1;
-    setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
     if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1)
         throw std::runtime_error("not an IPv4 address: " + host);
-    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listen_fd_, 4) != 0)
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error(std::string("socket: ") + strerror(errno));
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) {
+        std::string why = strerror(errno);
+        close(fd);
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " +
-                                 strerror(errno));
+                                 why);
+    }
     socklen_t len = sizeof addr;
-    getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    NonBlocking(listen_fd_);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    NonBlocking(fd);
+    if (listen_fd_ >= 0) close(listen_fd_);
+    listen_fd_ = fd;
     return ntohs(addr.sin_port);
 }
 
