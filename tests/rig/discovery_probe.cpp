@@ -45,8 +45,7 @@ int main() {
         const auto third = name.find('#', second + 1);
         const std::string key = "System\\CurrentControlSet\\Enum\\FTDIBUS\\" +
                                 name.substr(first + 1, second - first - 1) + "\\" +
-                                name.substr(second + 1, third - second - 1) +
-                                "\\Device Parameters";
+                                name.substr(second + 1, third - second - 1) + "\\Device Parameters";
         const auto values = registry->ReadKey(key);
         out["registry"][key] = values ? Values(*values) : nlohmann::ordered_json();
     }
