@@ -7,6 +7,7 @@
 #include "platform/linux/linux_services.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
+#include "trace/program_trace.h"
 
 int main(int argc, char** argv) {
     using namespace bw;
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         return *ended;
     PlatformBackends b;
     b.clock = MakeRealClock();
+    auto trace = ProgramTrace::FromEnvironment(*b.clock);  // only when asked for
     b.timeline = std::make_unique<Timeline>(*b.clock);
     b.windows = MakeQtWindowSystem();
     b.dialogs = MakeQtDialogs();
@@ -29,5 +31,7 @@ int main(int argc, char** argv) {
     b.process = MakeLinuxProcess(argv[0] ? argv[0] : "");
     b.serial = MakeLinuxSerialDevices();
     InstallPlatform(b.View());
-    return WinMain();
+    const int code = WinMain();
+    if (trace) trace->Returned(code);
+    return code;
 }

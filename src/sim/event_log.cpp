@@ -4,10 +4,8 @@
 #include <cstdio>
 
 #include "platform/controls.h"
-#include "sim/board_summary.h"
 #include "sim/bytes.h"
 #include "sim/sha256.h"
-#include "sim/sim_board.h"
 
 namespace bw::sim {
 namespace {
@@ -47,11 +45,11 @@ void EventLog::Add(const Event& e) {
     events_.push_back(nlohmann::json::parse(line));
 }
 
-void EventLog::End(double t, const std::string& state, const Board& board) {
+void EventLog::End(double t, const std::string& state, const nlohmann::ordered_json& board) {
     Event e = Make("end");
     e["t"] = t;
     e["state"] = state;
-    e["board"] = BoardSummary(board);
+    e["board"] = board;
     Add(e);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The event log: everything the program shows, plays, opens and sends, one JSON object per
-// event, with "t" in milliseconds since the main window was constructed. It watches the
-// platform through the observer hooks; the program itself writes no log line.
+// event, with "t" in milliseconds since the log's origin (the simulator: the main window's
+// construction; the real program: its start). It watches the platform through the observer
+// hooks; the program itself writes no log line. It needs nothing of the simulator, so the
+// real program links it too (library bw_event_log).
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,8 +16,6 @@
 
 namespace bw::sim {
 
-class Board;
-
 class EventLog : public EventObserver {
   public:
     // Each event is also written to `out` as one line, when given.
@@ -27,8 +27,9 @@ class EventLog : public EventObserver {
     std::optional<int> ExitCode() const { return exit_code_; }
     const std::vector<nlohmann::json>& Events() const { return events_; }
 
-    // The last line, at log time `t`: how the simulation ended and what the board holds.
-    void End(double t, const std::string& state, const Board& board);
+    // The last line, at log time `t`: how the run ended and what the board holds (its
+    // summary, as BoardSummary gives it).
+    void End(double t, const std::string& state, const nlohmann::ordered_json& board);
 
     void OnWindow(const std::string& caption, int width, int height, bool visible) override;
     void OnBeep() override;

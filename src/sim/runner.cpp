@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
+#include "sim/board_summary.h"
 #include "sim/event_log.h"
 #include "sim/scenario.h"
 #include "sim/sim_dialogs.h"
@@ -109,7 +110,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
         end_time = events.Time();
     }
     pc.board().Settle(pc.clock().Now());
-    events.End(end_time, result.end_state, pc.board());
+    events.End(end_time, result.end_state, BoardSummary(pc.board()));
     result.events = events.Events();
     result.exit_code = events.ExitCode();
     std::copy(pc.board().Flash().begin(), pc.board().Flash().end(), result.flash.begin());

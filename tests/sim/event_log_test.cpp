@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/controls.h"
+#include "sim/board_summary.h"
 #include "sim/sha256.h"
 #include "sim/sim_board.h"
 
@@ -107,7 +108,7 @@ TEST_F(EventLogTest, EndCarriesTheBoardsFlashAndPages) {
     frame.insert(frame.end(), 256, 0x00);
     for (std::uint8_t b : Bytes{0xA7, 0xD0}) board.Receive(b, 0);
     for (std::uint8_t b : frame) board.Receive(b, 0);
-    log.End(77, "ended", board);
+    log.End(77, "ended", BoardSummary(board));
     json e = Last();
     EXPECT_EQ(e["t"], 77);
     EXPECT_EQ(e["ev"], "end");
@@ -122,7 +123,7 @@ TEST_F(EventLogTest, PageNamesHaveAtLeastFourDigits) {
     Bytes frame = {0x41, 0x00, 0x00};
     frame.insert(frame.end(), 256, 0x00);
     for (std::uint8_t b : frame) board.Receive(b, 0);
-    log.End(0, "idle", board);
+    log.End(0, "idle", BoardSummary(board));
     EXPECT_EQ(Last()["board"]["pages"], json::array({"0000"}));
 }
 
