@@ -1,5 +1,6 @@
 // Renders the window in the middle of a programming run (offscreen) and saves it as a PNG.
-// scripts/screenshot runs this with BRENNWERK_SCREENSHOT set to refresh docs/window.png.
+// It writes into the build folder (or where BRENNWERK_SCREENSHOT says); the README's pictures
+// come from a real screen instead (scripts/screenshot).
 
 #include <gtest/gtest.h>
 
