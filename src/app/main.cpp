@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     b.files = MakeLinuxFiles();
     b.sound = MakeLinuxSound(MakeQtBell());
     b.process = MakeLinuxProcess(argv[0] ? argv[0] : "");
-    b.serial = MakeLinuxSerialDevices();
+    b.serial = MakeLinuxSerialDevices(kUucpLockDir, nullptr, b.clock.get());
     InstallPlatform(b.View());
     const int code = WinMain();
     if (trace) trace->Returned(code);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/linux/linux_serial.h"
 #include "pty_pair.h"
 
@@ -29,7 +30,9 @@ class PtyDevice : public ::testing::Test {
     }
 
     PtyPair pty;
-    std::unique_ptr<SerialDevices> devices = MakeLinuxSerialDevices();
+    std::unique_ptr<Clock> clock = MakeVirtualClock();  // the wire's time passes only here
+    std::unique_ptr<SerialDevices> devices =
+        MakeLinuxSerialDevices(kUucpLockDir, nullptr, clock.get());
     std::unique_ptr<SerialDevice> device;
 };
 
@@ -83,17 +86,23 @@ TEST_F(PtyDevice, WritesReachTheFarEndInOrder) {
 TEST_F(PtyDevice, BytesTheDriverCannotTakeYetArePendingUntilTaken) {
     std::vector<std::uint8_t> big(256 * 1024);
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+    const double wire_ms = big.size() * 10 * 1000.0 / 9600;
     device->Write(big.data(), big.size());
+    clock->AdvanceTo(wire_ms + 1);         // what the driver has taken has left the wire by now
     EXPECT_TRUE(device->OutputPending());  // more than a pty holds
     std::vector<std::uint8_t> got;
     WaitFor(
         [&] {
             auto part = pty.Receive(1, 5);
             got.insert(got.end(), part.begin(), part.end());
-            return !device->OutputPending() && got.size() == big.size();
+            device->OutputPending();  // hands the driver what it takes now
+            return got.size() == big.size();
         },
         10000);
     EXPECT_EQ(got, big);
+    // Taken by the driver, but a line at 9600 baud would still be sending.
+    EXPECT_TRUE(device->OutputPending());
+    clock->AdvanceTo(2 * wire_ms + 2);
     EXPECT_FALSE(device->OutputPending());
 }
 

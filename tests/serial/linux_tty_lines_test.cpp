@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -104,32 +105,46 @@ TEST_F(TtyLines, OpeningLowersTheLinesBeforeAnythingElseAndHonoursLockFiles) {
 }
 
 // Whatever the run left on the lines and whatever HUPCL the driver kept, the program lowers
-// DTR and RTS itself and empties the output queue before it closes, so close() never waits
-// on a stalled converter.
+// DTR and RTS itself and empties the output queue before it closes; output stuck in a
+// usb-serial driver's transfers, which tcflush leaves, is spared the driver's closing wait.
 TEST_F(TtyLines, ClosingLowersTheLinesAndDiscardsStuckOutputFirst) {
+    const auto stall = [](int queued, int in_flight, int set_serial_error) {
+        return [=](SerialDevice& d, TtyScript& s) {
+            d.SetModemLine(ModemLine::RTS, true);
+            const std::uint8_t frame[3] = {0x48, 0x00, 0x00};
+            d.Write(frame, 3);
+            s.queued_output = queued;
+            s.in_flight_output = in_flight;
+            s.set_serial_error = set_serial_error;
+            EXPECT_FALSE(d.WaitWritten(5));
+        };
+    };
+    const Events kPlain{"lines off", "flush out", "release", "close"};
+    const Events kSpared{"lines off", "flush out", "closing wait none", "release", "close"};
     const struct {
         const char* name;
         std::function<void(SerialDevice&, TtyScript&)> run;  // before closing
+        Events events;
     } kCases[] = {
         {"both lines raised",
          [](SerialDevice& d, TtyScript&) {
              d.SetModemLine(ModemLine::DTR, true);
              d.SetModemLine(ModemLine::RTS, true);
-         }},
+         },
+         kPlain},
         {"failed boot-mode entry: only RTS cleared",
          [](SerialDevice& d, TtyScript&) {
              d.SetModemLine(ModemLine::DTR, true);
              d.SetModemLine(ModemLine::RTS, true);
              d.SetModemLine(ModemLine::RTS, false);
-         }},
-        {"stalled converter with output queued",
-         [](SerialDevice& d, TtyScript& s) {
-             d.SetModemLine(ModemLine::RTS, true);
-             const std::uint8_t frame[3] = {0x48, 0x00, 0x00};
-             d.Write(frame, 3);
-             s.queued_output = 64;
-             EXPECT_FALSE(d.WaitWritten(5));
-         }},
+         },
+         kPlain},
+        {"stalled converter with output queued", stall(64, 0, 0), kSpared},
+        {"stalled usb-serial converter, output in flight", stall(64, 64, 0), kSpared},
+        {"in flight, closing wait not ours to change (EPERM)", stall(0, 64, EPERM),
+         Events{"lines off", "flush out", "release", "close waits", "close"}},
+        {"in flight, no such setting (ENOTTY)", stall(0, 64, ENOTTY),
+         Events{"lines off", "flush out", "release", "close waits", "close"}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +156,7 @@ TEST_F(TtyLines, ClosingLowersTheLinesAndDiscardsStuckOutputFirst) {
         script.hupcl = false;  // had the driver lost it again, the lines would stay up
         script.events.clear();
         device->Close();
-        EXPECT_EQ(script.events, (Events{"lines off", "flush out", "release", "close"}));
+        EXPECT_EQ(script.events, c.events);
         EXPECT_EQ(script.lines, 0);
         device.reset();
     }

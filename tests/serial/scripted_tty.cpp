@@ -42,7 +42,9 @@ int ScriptedTty::Open(const std::string& path, int flags) {
 }
 
 int ScriptedTty::Close(int fd) {
-    if (s_.queued_output > 0) s_.events.push_back("close waits");
+    if (s_.queued_output + s_.in_flight_output > 0 && !s_.closing_wait_none) {
+        s_.events.push_back("close waits");
+    }
     s_.events.push_back("close");
     claimed_ = false;
     if (s_.hupcl) SetLines(0);  // the last close of a tty with HUPCL
@@ -80,8 +82,19 @@ int ScriptedTty::Ioctl(int fd, unsigned long request, void* arg) {
             claimed_ = false;
             return 0;
         case TIOCOUTQ:
-            if (s_.queued_output == 0) break;
-            *value = s_.queued_output;
+            if (s_.queued_output + s_.in_flight_output == 0) break;
+            *value = s_.queued_output + s_.in_flight_output;
+            return 0;
+        case TIOCGSERIAL:
+            if (s_.set_serial_error == ENOTTY) return Fail(ENOTTY);
+            *static_cast<serial_struct*>(arg) = serial_struct{};
+            static_cast<serial_struct*>(arg)->closing_wait = 3000;  // 30 s, in 10 ms
+            return 0;
+        case TIOCSSERIAL:
+            if (s_.set_serial_error) return Fail(s_.set_serial_error);
+            s_.closing_wait_none =
+                static_cast<serial_struct*>(arg)->closing_wait == ASYNC_CLOSING_WAIT_NONE;
+            if (s_.closing_wait_none) s_.events.push_back("closing wait none");
             return 0;
         default:
             break;

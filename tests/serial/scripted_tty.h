@@ -18,13 +18,18 @@ struct TtyScript {
     bool hupcl = false;                // as an earlier user left it (`stty -hupcl`)
     bool refuse_settings = false;      // tcsetattr fails
     int queued_output = 0;             // bytes a stalled converter will never send
+    int in_flight_output = 0;          // of those, held by a usb-serial driver's transfers: tcflush
+                                       // leaves them, only closing_wait "none" spares close() them
+    int set_serial_error = 0;          // TIOCSSERIAL fails so (EPERM: not root); ENOTTY: no setting
 
     // What happened, in order: "open", "lines DTR RTS" (the lines after every change, by
     // the program or by the tty itself), "ask exclusive", "flock", "claim", "release",
-    // "configure" (+ " hupcl"), "flush in|out|both", "close", "close waits" (close() found
-    // output queued and would wait for the driver's closing wait).
+    // "configure" (+ " hupcl"), "flush in|out|both", "closing wait none" (TIOCSSERIAL set
+    // it), "close", "close waits" (close() found output queued and would wait for the
+    // driver's closing wait).
     std::vector<std::string> events;
     int lines = 0;  // TIOCM_DTR | TIOCM_RTS as the converter drives them now
+    bool closing_wait_none = false;
 };
 
 class ScriptedTty : public TtyCalls {

@@ -59,6 +59,7 @@ class ScriptedComm : public win32::CommCalls {
         *errors = 0;
         *status = COMSTAT{};
         status->cbInQue = s_->waiting_input;
+        status->cbOutQue = s_->queued_output;
         return TRUE;
     }
     BOOL Escape(HANDLE, DWORD function) override {
@@ -100,11 +101,11 @@ void CommScript::Record(const std::string& call) {
     calls_.push_back(call);
 }
 
-std::unique_ptr<SerialDevice> ScriptedCommDevice(std::shared_ptr<CommScript> script) {
+std::unique_ptr<SerialDevice> ScriptedCommDevice(std::shared_ptr<CommScript> script, Clock* clock) {
     // A made-up handle: every call on it goes to the script.
     HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x5E41));
-    return std::make_unique<win32::Win32SerialDevice>(handle, 9600, 10,
-                                                      std::make_shared<ScriptedComm>(script));
+    return std::make_unique<win32::Win32SerialDevice>(
+        handle, 9600, 10, std::make_shared<ScriptedComm>(script), clock);
 }
 
 DeviceError DeviceErrorOfCode(unsigned code) {

@@ -10,6 +10,10 @@
 
 #include "platform/serial_device.h"
 
+namespace bw {
+class Clock;
+}
+
 namespace bw::wintest {
 
 struct CommScript {
@@ -18,6 +22,7 @@ struct CommScript {
     unsigned gone_code = 0;       // non-zero: ClearCommError fails with it
     unsigned watch_code = 0;      // non-zero: the line-event wait completes failing with it
     unsigned waiting_input = 0;   // bytes the driver says it holds
+    unsigned queued_output = 0;   // bytes it says it has not sent (a stalled converter)
 
     // What the device asked of it: "read", "write", "wait event", "cancel", "await <ms>",
     // "await forever", "result", "result waiting forever", "set DTR", "clear RTS" (and the
@@ -31,8 +36,10 @@ struct CommScript {
     std::vector<std::string> calls_;
 };
 
-// The backend's device over the scripted driver (the handle is a made-up one).
-std::unique_ptr<SerialDevice> ScriptedCommDevice(std::shared_ptr<CommScript> script);
+// The backend's device over the scripted driver (the handle is a made-up one), on `clock`
+// (null: a real one).
+std::unique_ptr<SerialDevice> ScriptedCommDevice(std::shared_ptr<CommScript> script,
+                                                 Clock* clock = nullptr);
 
 // The backend's own judgement of a Win32 error code.
 DeviceError DeviceErrorOfCode(unsigned code);

@@ -12,14 +12,17 @@
 
 namespace bw {
 
+class Clock;
 class TtyCalls;
 
 // UUCP lock files of other programs ("LCK..ttyUSB0", holding a process id) live here.
 inline constexpr const char* kUucpLockDir = "/var/lock";
 
-// `calls` null: the system's own (tests stand in a scripted tty).
+// `calls` null: the system's own (tests stand in a scripted tty). `clock` (outliving the
+// devices) tells when written bytes have left the wire; null: a real clock of its own.
 std::unique_ptr<SerialDevices> MakeLinuxSerialDevices(std::string lock_dir = kUucpLockDir,
-                                                      std::shared_ptr<TtyCalls> calls = nullptr);
+                                                      std::shared_ptr<TtyCalls> calls = nullptr,
+                                                      Clock* clock = nullptr);
 std::unique_ptr<Registry> MakeLinuxRegistry();
 std::unique_ptr<DeviceNamespace> MakeLinuxDeviceNamespace();
 std::unique_ptr<PortProbe> MakeLinuxPortProbe(std::string lock_dir = kUucpLockDir,

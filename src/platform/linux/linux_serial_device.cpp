@@ -2,14 +2,16 @@
 
 #include "platform/linux/linux_serial_device.h"
 
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 
+#include "platform/clock.h"
 #include "platform/linux/linux_probe_hold.h"
 #include "platform/linux/linux_serial_errors.h"
 #include "platform/linux/linux_serial_tty_calls.h"
@@ -17,8 +19,6 @@
 namespace bw {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 // Interrupted calls are repeated; everything else is the caller's to judge.
 template <class Call>
@@ -33,8 +33,10 @@ auto Retry(Call call) {
 }  // namespace
 
 LinuxSerialDevice::LinuxSerialDevice(int fd, int baud, int bits_per_byte,
-                                     std::shared_ptr<TtyCalls> calls)
-    : state_(std::make_shared<LineState>()), byte_ms_(1000.0 * bits_per_byte / baud) {
+                                     std::shared_ptr<TtyCalls> calls, Clock& clock)
+    : state_(std::make_shared<LineState>()),
+      byte_ms_(1000.0 * bits_per_byte / baud),
+      clock_(clock) {
     state_->calls = std::move(calls);
     state_->fd = fd;
     std::lock_guard lock(state_->mutex);
@@ -65,6 +67,7 @@ void LinuxSerialDevice::Flush() {
             throw LastSystemError();
         }
         unsent_.erase(unsent_.begin(), unsent_.begin() + n);
+        wire_free_at_ = std::max(clock_.Now(), wire_free_at_) + static_cast<double>(n) * byte_ms_;
     }
 }
 
@@ -79,17 +82,27 @@ std::size_t LinuxSerialDevice::DriverQueue() {
 
 bool LinuxSerialDevice::OutputPending() {
     Flush();
-    return !unsent_.empty() || DriverQueue() > 0;
+    return !unsent_.empty() || DriverQueue() > 0 || clock_.Now() < wire_free_at_;
 }
 
 bool LinuxSerialDevice::WaitWritten(double slack_ms) {
-    const double wire_ms = static_cast<double>(unsent_.size() + DriverQueue()) * byte_ms_;
-    const auto deadline =
-        SteadyClock::now() + std::chrono::duration<double, std::milli>(wire_ms + slack_ms);
+    const double start = clock_.Now();
+    // A driver that drains slower than the wire (a stalled converter) is given its queue's
+    // wire time all the same.
+    const double queued_ms = std::max(wire_free_at_ - start, DriverQueue() * byte_ms_);
+    const double deadline =
+        start + queued_ms + static_cast<double>(unsent_.size()) * byte_ms_ + slack_ms;
     while (OutputPending()) {
-        if (SteadyClock::now() >= deadline) return false;
+        const double now = clock_.Now();
+        if (now >= deadline) return false;
+        if (unsent_.empty() && DriverQueue() == 0) {
+            clock_.AdvanceTo(std::min(wire_free_at_, deadline));  // only the wire is left
+            continue;
+        }
         pollfd p{Fd(), static_cast<short>(unsent_.empty() ? 0 : POLLOUT), 0};
-        poll(&p, 1, 1);  // at most 1 ms: the driver's queue has no wake-up when it drains
+        // At most 1 ms: the driver's queue has no wake-up when it drains.
+        poll(&p, 1, 1);
+        if (!(p.revents & POLLOUT)) clock_.AdvanceTo(now + 1);
     }
     return true;
 }
@@ -185,11 +198,26 @@ void LinuxSerialDevice::Close() {
     // Output still queued now is output the program has given up on: every ending that
     // wants its bytes sent waits for them first. Left queued on a stalled converter, it
     // would keep close() waiting for the driver's closing wait (30 s).
+    int queued = 0;
+    const bool stuck =
+        !unsent_.empty() || (calls.Ioctl(state_->fd, TIOCOUTQ, &queued) == 0 && queued > 0);
     unsent_.clear();
     calls.Flush(state_->fd, TCOFLUSH);
+    if (stuck) SkipClosingWait();
     calls.Ioctl(state_->fd, TIOCNXCL, nullptr);
     calls.Close(state_->fd);
     state_->fd = -1;
+}
+
+void LinuxSerialDevice::SkipClosingWait() {
+    // A usb-serial driver keeps the bytes its transfers hold through tcflush, and close()
+    // would wait its closing wait (30 s) for a stalled chip to send them. Without the right
+    // to change it (EPERM) or on a tty without the setting (ENOTTY), close() waits.
+    TtyCalls& calls = *state_->calls;
+    serial_struct info{};
+    if (calls.Ioctl(state_->fd, TIOCGSERIAL, &info) != 0) return;
+    info.closing_wait = ASYNC_CLOSING_WAIT_NONE;
+    calls.Ioctl(state_->fd, TIOCSSERIAL, &info);
 }
 
 }  // namespace bw

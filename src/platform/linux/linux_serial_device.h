@@ -15,6 +15,7 @@
 
 namespace bw {
 
+class Clock;
 class TtyCalls;
 
 // What the caller's thread and the watch thread share: the descriptor (closed under the
@@ -38,8 +39,9 @@ struct LineState {
 
 class LinuxSerialDevice : public SerialDevice {
   public:
-    // Takes over an open descriptor of a configured tty.
-    LinuxSerialDevice(int fd, int baud, int bits_per_byte, std::shared_ptr<TtyCalls> calls);
+    // Takes over an open descriptor of a configured tty. `clock` outlives the device.
+    LinuxSerialDevice(int fd, int baud, int bits_per_byte, std::shared_ptr<TtyCalls> calls,
+                      Clock& clock);
     ~LinuxSerialDevice() override;
 
     void Write(const std::uint8_t* data, std::size_t size) override;
@@ -59,10 +61,16 @@ class LinuxSerialDevice : public SerialDevice {
     int Fd() const;  // throws when closed
     void Flush();    // hands unsent bytes to the driver as far as it takes them
     std::size_t DriverQueue();
+    // Output stuck in the driver at closing: close() would not wait for it.
+    void SkipClosingWait();
 
     std::shared_ptr<LineState> state_;
     std::vector<std::uint8_t> unsent_;  // written by the program, not yet taken by the driver
     double byte_ms_;
+    Clock& clock_;
+    // When the last byte the driver has taken will have left the wire. A converter's driver
+    // reports its queue empty once the chip's FIFO has the bytes, well before that.
+    double wire_free_at_ = 0;
     std::thread watch_;
 };
 

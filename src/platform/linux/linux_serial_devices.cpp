@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/clock.h"
 #include "platform/linux/linux_probe_hold.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_serial_device.h"
@@ -28,8 +29,8 @@ int BitsPerByte(const SerialSettings& s) {
 
 class LinuxSerialDevices : public SerialDevices {
   public:
-    LinuxSerialDevices(std::string lock_dir, std::shared_ptr<TtyCalls> calls)
-        : lock_dir_(std::move(lock_dir)), calls_(std::move(calls)) {}
+    LinuxSerialDevices(std::string lock_dir, std::shared_ptr<TtyCalls> calls, Clock& clock)
+        : lock_dir_(std::move(lock_dir)), calls_(std::move(calls)), clock_(clock) {}
 
     std::unique_ptr<SerialDevice> Open(const std::string& device_name,
                                        const SerialSettings& settings) override {
@@ -57,21 +58,25 @@ class LinuxSerialDevices : public SerialDevices {
             calls_->Close(fd);
             throw;
         }
-        return std::make_unique<LinuxSerialDevice>(fd, settings.baud, BitsPerByte(settings),
-                                                   calls_);
+        return std::make_unique<LinuxSerialDevice>(fd, settings.baud, BitsPerByte(settings), calls_,
+                                                   clock_);
     }
 
   private:
     std::string lock_dir_;
     std::shared_ptr<TtyCalls> calls_;
+    Clock& clock_;
 };
 
 }  // namespace
 
 std::unique_ptr<SerialDevices> MakeLinuxSerialDevices(std::string lock_dir,
-                                                      std::shared_ptr<TtyCalls> calls) {
+                                                      std::shared_ptr<TtyCalls> calls,
+                                                      Clock* clock) {
+    static const std::unique_ptr<Clock> own_clock = MakeRealClock();
     if (!calls) calls = SystemTtyCalls();
-    return std::make_unique<LinuxSerialDevices>(std::move(lock_dir), std::move(calls));
+    if (!clock) clock = own_clock.get();
+    return std::make_unique<LinuxSerialDevices>(std::move(lock_dir), std::move(calls), *clock);
 }
 
 }  // namespace bw

@@ -14,6 +14,8 @@
 
 namespace bw {
 
+class Clock;
+
 std::unique_ptr<WindowSystem> MakeWin32WindowSystem();
 // Modal message boxes of our own: while one is open, the application's posted events and
 // timers go on running (a system MessageBox would run a loop that knows nothing of them).
@@ -37,8 +39,9 @@ std::unique_ptr<Files> MakeWin32Files();
 std::unique_ptr<Sound> MakeWin32Sound();
 // The executable's full path; the real-time priority class while a port is open.
 std::unique_ptr<ProcessControl> MakeWin32Process();
-// Serial devices on the Win32 communications API ("\\.\COM5").
-std::unique_ptr<SerialDevices> MakeWin32SerialDevices();
+// Serial devices on the Win32 communications API ("\\.\COM5"). `clock` (outliving them)
+// tells when written bytes have left the wire; null: a real clock of their own.
+std::unique_ptr<SerialDevices> MakeWin32SerialDevices(Clock* clock = nullptr);
 
 // The native window of a control (an HWND), or null if it has none.
 void* NativeWindowOf(const TControl& control);

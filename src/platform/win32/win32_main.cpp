@@ -23,7 +23,7 @@ extern "C" int __stdcall WinMain(struct HINSTANCE__* /*instance*/, struct HINSTA
     b.files = MakeWin32Files();
     b.sound = MakeWin32Sound();
     b.process = MakeWin32Process();
-    b.serial = MakeWin32SerialDevices();
+    b.serial = MakeWin32SerialDevices(b.clock.get());
     InstallPlatform(b.View());
     return bw::WinMain();
 }

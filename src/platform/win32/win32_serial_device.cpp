@@ -2,13 +2,19 @@
 
 #include "win32_serial_device.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
 
 namespace bw::win32 {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+Clock& OwnClock() {
+    static const std::unique_ptr<Clock> clock = MakeRealClock();
+    return *clock;
+}
 
 // A read waits this long at a time; between two waits the device is asked whether it is
 // still there and whether a byte it holds has been kept from the read.
@@ -61,11 +67,12 @@ std::uint32_t CollectLineErrors(LineState& state, COMSTAT* status) {
 }
 
 Win32SerialDevice::Win32SerialDevice(HANDLE handle, int baud, int bits_per_byte,
-                                     std::shared_ptr<CommCalls> calls)
+                                     std::shared_ptr<CommCalls> calls, Clock* clock)
     : state_(std::make_shared<LineState>(std::move(calls))),
       calls_(*state_->calls),
       read_(std::make_unique<PendingRead>()),
-      byte_ms_(1000.0 * bits_per_byte / baud) {
+      byte_ms_(1000.0 * bits_per_byte / baud),
+      clock_(clock ? *clock : OwnClock()) {
     state_->handle = handle;
 }
 
@@ -86,6 +93,7 @@ void Win32SerialDevice::Write(const std::uint8_t* data, std::size_t size) {
     auto write = std::make_unique<PendingWrite>();
     write->bytes.assign(data, data + size);
     write->overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    wire_free_at_ = std::max(clock_.Now(), wire_free_at_) + static_cast<double>(size) * byte_ms_;
     DWORD written = 0;
     if (calls_.Write(h, write->bytes.data(), static_cast<DWORD>(size), &written,
                      &write->overlapped)) {
@@ -119,31 +127,44 @@ void Win32SerialDevice::Reap() {
     }
 }
 
-std::size_t Win32SerialDevice::BytesInFlight() const {
-    std::size_t n = 0;
-    for (const auto& w : writes_) n += w->bytes.size();
-    return n;
+std::size_t Win32SerialDevice::DriverQueue() {
+    COMSTAT stat{};
+    std::lock_guard lock(state_->mutex);
+    CollectLineErrors(*state_, &stat);
+    return stat.cbOutQue;
 }
 
 bool Win32SerialDevice::OutputPending() {
     Handle();
     Reap();
-    return !writes_.empty();
+    return !writes_.empty() || DriverQueue() > 0 || clock_.Now() < wire_free_at_;
 }
 
 bool Win32SerialDevice::WaitWritten(double slack_ms) {
     Handle();
     Reap();
-    const double wire_ms = static_cast<double>(BytesInFlight()) * byte_ms_;
-    const auto deadline =
-        SteadyClock::now() + std::chrono::duration<double, std::milli>(wire_ms + slack_ms);
-    while (!writes_.empty()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now())
-                .count();
-        if (left <= 0) return false;
+    const double start = clock_.Now();
+    // A driver that drains slower than the wire (a stalled converter) is given its queue's
+    // wire time all the same.
+    const double queued_ms = std::max(wire_free_at_ - start, DriverQueue() * byte_ms_);
+    const double deadline = start + queued_ms + slack_ms;
+    while (OutputPending()) {
+        const double now = clock_.Now();
+        if (now >= deadline) return false;
+        if (writes_.empty() && DriverQueue() == 0) {
+            clock_.AdvanceTo(std::min(wire_free_at_, deadline));  // only the wire is left
+            continue;
+        }
+        if (writes_.empty()) {
+            clock_.AdvanceTo(now + 1);  // the driver's queue has no wake-up when it drains
+            continue;
+        }
         // Writes complete in order: the last one's event tells that all have.
-        calls_.Await(writes_.back()->overlapped.hEvent, static_cast<DWORD>(left));
+        const double left = std::ceil(deadline - now);
+        if (calls_.Await(writes_.back()->overlapped.hEvent, static_cast<DWORD>(left)) !=
+            WAIT_OBJECT_0) {
+            clock_.AdvanceTo(now + left);
+        }
         Reap();
     }
     return true;

@@ -14,6 +14,10 @@
 #include "win32_api.h"
 #include "win32_serial_calls.h"
 
+namespace bw {
+class Clock;
+}
+
 namespace bw::win32 {
 
 // What the caller's thread and the watch thread share: the handle (closed under the mutex,
@@ -67,8 +71,10 @@ struct PendingRead {
 
 class Win32SerialDevice : public SerialDevice {
   public:
+    // `clock` (outliving the device) tells when written bytes have left the wire; null: a
+    // real clock of its own.
     Win32SerialDevice(HANDLE handle, int baud, int bits_per_byte,
-                      std::shared_ptr<CommCalls> calls = SystemCommCalls());
+                      std::shared_ptr<CommCalls> calls = SystemCommCalls(), Clock* clock = nullptr);
     ~Win32SerialDevice() override;
 
     void Write(const std::uint8_t* data, std::size_t size) override;
@@ -85,9 +91,9 @@ class Win32SerialDevice : public SerialDevice {
     void Close() override;
 
   private:
-    HANDLE Handle() const;  // throws when closed
-    void Reap();            // forgets the writes that have completed; throws on a failed one
-    std::size_t BytesInFlight() const;
+    HANDLE Handle() const;      // throws when closed
+    void Reap();                // forgets the writes that have completed; throws on a failed one
+    std::size_t DriverQueue();  // bytes the driver holds unsent (COMSTAT.cbOutQue)
     // Waits for the pending read; false when the read is to be started again.
     bool AwaitRead(HANDLE h);
     // Ends the pending read, at most kCancelWaitMs, and throws `failure`.
@@ -98,6 +104,10 @@ class Win32SerialDevice : public SerialDevice {
     std::deque<std::unique_ptr<PendingWrite>> writes_;
     std::unique_ptr<PendingRead> read_;
     double byte_ms_;
+    Clock& clock_;
+    // When the last byte handed to the driver will have left the wire. A converter's driver
+    // completes a write once the chip's FIFO has the bytes, well before that.
+    double wire_free_at_ = 0;
     std::thread watch_;
 };
 

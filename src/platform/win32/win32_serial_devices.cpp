@@ -45,6 +45,7 @@ void Configure(HANDLE h, const SerialSettings& settings) {
 
 class Win32SerialDevices : public SerialDevices {
   public:
+    explicit Win32SerialDevices(Clock* clock) : clock_(clock) {}
     std::unique_ptr<SerialDevice> Open(const std::string& path,
                                        const SerialSettings& settings) override {
         HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -56,14 +57,18 @@ class Win32SerialDevices : public SerialDevices {
             CloseHandle(h);
             throw;
         }
-        return std::make_unique<win32::Win32SerialDevice>(h, settings.baud, BitsPerByte(settings));
+        return std::make_unique<win32::Win32SerialDevice>(h, settings.baud, BitsPerByte(settings),
+                                                          win32::SystemCommCalls(), clock_);
     }
+
+  private:
+    Clock* clock_;
 };
 
 }  // namespace
 
-std::unique_ptr<SerialDevices> MakeWin32SerialDevices() {
-    return std::make_unique<Win32SerialDevices>();
+std::unique_ptr<SerialDevices> MakeWin32SerialDevices(Clock* clock) {
+    return std::make_unique<Win32SerialDevices>(clock);
 }
 
 }  // namespace bw
