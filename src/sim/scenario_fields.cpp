@@ -27,7 +27,9 @@ void Field::ExpectObject(std::initializer_list<const char*> known) const {
         bool found = false;
         for (const char* k : known) found = found || item.key() == k;
         if (!found) {
-            std::string name = path_.empty() ? item.key() : path_ + "." + item.key();
+            // An empty name is spelled as JSON writes it, so the message still names it.
+            const std::string key = item.key().empty() ? "\"\"" : item.key();
+            std::string name = path_.empty() ? key : path_ + "." + key;
             throw ScenarioError(name, name + ": unknown field");
         }
     }

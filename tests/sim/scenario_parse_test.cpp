@@ -129,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnusableScenario,
     ::testing::Values(
         BadCase{R"([1, 2])", "scenario"}, BadCase{R"({"colour": 1})", "colour"},
+        BadCase{R"({"": 1})", R"("")"}, BadCase{R"({"board": {"": 1}})", R"(board."")"},
         BadCase{R"({"ppi": "96"})", "ppi"}, BadCase{R"({"ppi": 0})", "ppi"},
         BadCase{R"({"ppi": 95.5})", "ppi"}, BadCase{R"({"version": "7.3"})", "version"},
         BadCase{R"({"version": "7.3.0.70000"})", "version"},
