@@ -11,7 +11,7 @@
 namespace bw {
 namespace {
 
-// The image the build embedded: the window's icon, as the spec of the window wants it.
+// The image the build embedded: the window's 96-pixel, 16-colour icon.
 TEST(Icon, EmbeddedImageIs96By96In16Colours) {
     QImage icon(QStringLiteral(":/brennwerk/brennwerk.png"));
     ASSERT_FALSE(icon.isNull()) << "the icon is not in the program's resources";
