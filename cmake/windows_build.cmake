@@ -18,3 +18,4 @@ endforeach()
 
 add_subdirectory(src)
 add_subdirectory(tests/win32)
+add_subdirectory(tests/rig)

@@ -28,3 +28,20 @@ add_dependencies(bw_resources bw_icon)
 
 add_executable(brennwerk WIN32 platform/win32/win32_main.cpp)
 target_link_libraries(brennwerk PRIVATE bw_program bw_platform_win32 bw_resources)
+
+# The event log, which the program writes when BRENNWERK_EVENT_LOG names a file (the rig runs
+# the Windows program under Wine with it). nlohmann-json is header-only: the Linux package's
+# headers serve the cross build too, from a folder of their own so no other Linux header
+# comes along.
+set(BW_JSON_INCLUDE ${PROJECT_BINARY_DIR}/third_party/include)
+file(MAKE_DIRECTORY ${BW_JSON_INCLUDE})
+file(CREATE_LINK /usr/include/nlohmann ${BW_JSON_INCLUDE}/nlohmann SYMBOLIC)
+add_library(bw_json INTERFACE)
+target_include_directories(bw_json SYSTEM INTERFACE ${BW_JSON_INCLUDE})
+
+add_library(bw_event_log STATIC sim/event_log.cpp sim/bytes.cpp sim/sha256_bcrypt.cpp)
+target_link_libraries(bw_event_log PUBLIC bw_platform bw_json PRIVATE bcrypt)
+
+add_library(bw_trace STATIC trace/program_trace.cpp trace/stop_request_win32.cpp)
+target_link_libraries(bw_trace PUBLIC bw_program bw_event_log)
+target_link_libraries(brennwerk PRIVATE bw_trace)

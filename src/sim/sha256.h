@@ -1,5 +1,6 @@
 #pragma once
-// SHA-256 (Qt's), for the fingerprints of the alert tone and the board's flash in the event log.
+// SHA-256 (Qt's on Linux, the system provider's on Windows), for the fingerprints of the alert tone
+// and the board's flash in the event log.
 
 #include <cstddef>
 #include <cstdint>

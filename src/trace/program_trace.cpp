@@ -1,10 +1,6 @@
 #include "trace/program_trace.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,33 +9,10 @@
 #include "platform/application.h"
 #include "platform/observer.h"
 #include "sim/event_log.h"
+#include "trace/stop_request.h"
 
 namespace bw {
 namespace {
-
-// Read by the SIGTERM handler: where to append the line that says in which state the
-// program was stopped, and the clock the log runs on.
-const char* g_stop_path = nullptr;
-const Clock* g_stop_clock = nullptr;
-
-// A program stopped from outside (the rig at its "until") leaves one more line, written with
-// nothing but async-signal-safe calls, then ends as SIGTERM would have ended it.
-void OnTerminate(int signal_number) {
-    if (g_stop_path && g_stop_clock) {
-        char line[128];
-        int n =
-            std::snprintf(line, sizeof line, "{\"t\":%.3f,\"ev\":\"stopped\",\"state\":\"%s\"}\n",
-                          g_stop_clock->Now(), ProgramStateName());
-        int fd = ::open(g_stop_path, O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (fd >= 0 && n > 0) {
-            ssize_t written = ::write(fd, line, static_cast<std::size_t>(n));
-            (void)written;
-        }
-        if (fd >= 0) ::close(fd);
-    }
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
 
 class FileTrace : public ProgramTrace {
   public:
@@ -61,15 +34,11 @@ class FileTrace : public ProgramTrace {
                       monotonic_ms - clock.Now());
         file_ << line << std::flush;
         Observers::Add(&log_);
-        g_stop_clock = &clock;
-        g_stop_path = path_.c_str();
-        previous_ = std::signal(SIGTERM, OnTerminate);
+        stop_ = WatchForStopRequest(clock, path_);
     }
 
     ~FileTrace() override {
-        std::signal(SIGTERM, previous_ == SIG_ERR ? SIG_DFL : previous_);
-        g_stop_path = nullptr;
-        g_stop_clock = nullptr;
+        stop_.reset();
         Observers::Remove(&log_);
     }
 
@@ -81,10 +50,15 @@ class FileTrace : public ProgramTrace {
     std::string path_;
     std::ofstream file_;
     sim::EventLog log_;
-    void (*previous_)(int) = SIG_DFL;
+    std::unique_ptr<StopRequestWatch> stop_;
 };
 
 }  // namespace
+
+int FormatStoppedLine(char* line, std::size_t size, double t, const char* state) {
+    return std::snprintf(line, size, "{\"t\":%.3f,\"ev\":\"stopped\",\"state\":\"%s\"}\n", t,
+                         state);
+}
 
 const char* ProgramStateName() {
     if (Application && Application->HandlerDepth() > 0) return "running";
