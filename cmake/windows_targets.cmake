@@ -33,6 +33,9 @@ target_link_libraries(brennwerk PRIVATE bw_program bw_platform_win32 bw_resource
 # the Windows program under Wine with it). nlohmann-json is header-only: the Linux package's
 # headers serve the cross build too, from a folder of their own so no other Linux header
 # comes along.
+if(NOT EXISTS /usr/include/nlohmann/json.hpp)
+  message(FATAL_ERROR "nlohmann-json3-dev is missing (scripts/deps windows installs it)")
+endif()
 set(BW_JSON_INCLUDE ${PROJECT_BINARY_DIR}/third_party/include)
 file(MAKE_DIRECTORY ${BW_JSON_INCLUDE})
 file(CREATE_LINK /usr/include/nlohmann ${BW_JSON_INCLUDE}/nlohmann SYMBOLIC)

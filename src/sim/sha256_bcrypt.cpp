@@ -1,5 +1,6 @@
-#include <bcrypt.h>
 #include <windows.h>
+// after windows.h, whose types it uses
+#include <bcrypt.h>
 
 #include <algorithm>
 

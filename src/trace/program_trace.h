@@ -4,8 +4,8 @@
 // BRENNWERK_EVENT_LOG names a file, everything the program shows, opens and sends goes there
 // as JSON lines in the simulator's format, "t" in milliseconds since the program's start.
 // Its first line, {"t":0,"ev":"trace","monotonic_ms":...}, gives that start on the system's
-// monotonic clock (CLOCK_MONOTONIC; on Windows the performance counter, which Wine takes from
-// the same clock), so that the log can be laid beside other processes' logs.
+// monotonic clock (CLOCK_MONOTONIC; on Windows the performance counter, which under Wine does
+// not share Linux's origin), so that the log can be laid beside other processes' logs.
 // Without the variable nothing is attached and the program runs exactly as it would.
 
 #include <memory>
