@@ -20,6 +20,7 @@
 #include "platform/comport.h"
 #include "platform/win32/win32_backend.h"
 #include "support/fake_platform.h"
+#include "support/wire_time_cases.h"
 #include "support_scripted_comm.h"
 #include "support_win32.h"
 
@@ -150,64 +151,21 @@ TEST(Win32SerialGone, TheCodesOfAPulledConverterMeanTheDeviceHasGone) {
     }
 }
 
-// A converter's driver completes a write, and reports its queue empty, once the chip's FIFO
-// has the bytes: written means gone from the wire, at the line's byte time on the clock.
-TEST(Win32SerialWaits, OutputIsPendingUntilTheLastByteHasLeftTheWire) {
-    constexpr double kByteMs = 10 * 1000.0 / 9600;
-    const double frame = 259 * kByteMs;
-    const struct {
-        const char* name;
-        std::vector<std::pair<double, int>> writes;    // at (ms), bytes
-        unsigned stalled;                              // then the driver keeps this many
-        std::vector<std::pair<double, bool>> pending;  // at (ms), OutputPending
-        double written_at;  // when WaitWritten(5) after the last write returns; < 0: false
-    } kCases[] = {
-        {"page frame: driver queue empty, bytes still on the wire",
-         {{0, 259}},
-         0,
-         {{0, true}, {frame - 0.05, true}, {frame + 0.05, false}},
-         frame},
-        {"back-to-back writes add up",
-         {{0, 100}, {50, 100}},
-         0,
-         {{200 * kByteMs - 0.05, true}, {200 * kByteMs + 0.05, false}},
-         200 * kByteMs},
-        {"a write after the line went idle starts afresh",
-         {{0, 100}, {200, 100}},
-         0,
-         {{200 + 100 * kByteMs - 0.05, true}, {200 + 100 * kByteMs + 0.05, false}},
-         200 + 100 * kByteMs},
-        {"a stalled converter stays pending", {{0, 3}}, 64, {{1000, true}, {60000, true}}, -1},
-    };
-    const std::vector<std::uint8_t> bytes(512, 0x55);
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        for (const bool waiting : {false, true}) {
-            auto script = std::make_shared<wintest::CommScript>();
-            auto clock = MakeVirtualClock();
-            auto device = wintest::ScriptedCommDevice(script, clock.get());
-            for (const auto& [at, n] : c.writes) {
-                clock->AdvanceTo(at);
-                device->Write(bytes.data(), static_cast<std::size_t>(n));
-            }
-            script->queued_output = c.stalled;
-            if (!waiting) {
-                for (const auto& [at, pending] : c.pending) {
-                    clock->AdvanceTo(at);
-                    EXPECT_EQ(device->OutputPending(), pending) << "at " << at << " ms";
-                }
-            } else if (c.written_at >= 0) {
-                EXPECT_TRUE(device->WaitWritten(5));
-                EXPECT_NEAR(clock->Now(), c.written_at, 0.01);
-            } else {
-                const double start = clock->Now();
-                EXPECT_FALSE(device->WaitWritten(5));
-                // Bounded by the wire time of what the driver still holds, plus the slack.
-                EXPECT_NEAR(clock->Now(), start + c.stalled * kByteMs + 5, 1.01);
-            }
-            device->Close();
-        }
+// The driver is scripted behind the backend's CommCalls seam.
+class Win32WireBackend : public test::WireBackend {
+  public:
+    std::unique_ptr<SerialDevice> Open(Clock& clock) override {
+        script = std::make_shared<wintest::CommScript>();
+        return wintest::ScriptedCommDevice(script, &clock);
     }
+    void Stall(int queued) override { script->queued_output = static_cast<unsigned>(queued); }
+
+    std::shared_ptr<wintest::CommScript> script;
+};
+
+TEST(Win32SerialWaits, OutputIsPendingUntilTheLastByteHasLeftTheWire) {
+    Win32WireBackend backend;
+    for (const test::WireCase& c : test::WireCases()) test::RunWireCase(c, backend);
 }
 
 // A driver that never completes a request, not even once it is cancelled, holds nobody up
