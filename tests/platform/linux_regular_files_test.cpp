@@ -2,8 +2,6 @@
 // beyond the bound before reading it, and never delivers more than the bound.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,48 +9,26 @@
 #include <string>
 
 #include "platform/linux/linux_services.h"
+#include "support/path_kinds.h"
 
 namespace bw {
 namespace {
 
+using test::MakePath;
+using test::PathKind;
+using test::TempFolder;
 namespace fs = std::filesystem;
 
-class Folder {
-  public:
-    Folder() : dir_(fs::temp_directory_path() / ("bw-files-" + std::to_string(::getpid()))) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Folder() { fs::remove_all(dir_); }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    fs::path operator/(const char* name) const { return dir_ / name; }
-
-  private:
-    fs::path dir_;
-};
+constexpr auto kBound = static_cast<std::size_t>(kMaxReadFileSize);
 
 void WriteBytes(const fs::path& path, std::size_t count) {
-    std::ofstream(path, std::ios::binary) << std::string(count, 'S');
+    test::WriteText(path, std::string(count, 'S'));
 }
-
-enum class Kind {
-    kFile,
-    kAtBound,
-    kOverBound,
-    kFifo,
-    kDevZero,
-    kDevNull,
-    kDirectory,
-    kLinkToFile,
-    kLinkToDevice,
-    kDanglingLink,
-    kMissing
-};
 
 struct OpenCase {
     const char* name;
-    Kind kind;
+    PathKind kind;
+    std::size_t bytes;  // of the regular file, or of the file linked to
     FileRefusal refusal;
 };
 
@@ -60,45 +36,17 @@ std::ostream& operator<<(std::ostream& os, const OpenCase& c) {
     return os << c.name;
 }
 
-// Makes `path` of the case's kind.
-void Make(Kind kind, const Folder& folder, const fs::path& path) {
-    const auto bound = static_cast<std::size_t>(kMaxReadFileSize);
-    switch (kind) {
-        case Kind::kFile:
-            return WriteBytes(path, 100);
-        case Kind::kAtBound:
-            return WriteBytes(path, bound);
-        case Kind::kOverBound:
-            return WriteBytes(path, bound + 1);
-        case Kind::kFifo:
-            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-            return;
-        case Kind::kDevZero:
-            return fs::create_symlink("/dev/zero", path);
-        case Kind::kDevNull:
-            return fs::create_symlink("/dev/null", path);
-        case Kind::kDirectory:
-            fs::create_directory(path);
-            return;
-        case Kind::kLinkToFile:
-            WriteBytes(folder / "target", 100);
-            return fs::create_symlink(folder / "target", path);
-        case Kind::kLinkToDevice:  // a link to a link: followed all the way
-            fs::create_symlink("/dev/zero", folder / "device");
-            return fs::create_symlink(folder / "device", path);
-        case Kind::kDanglingLink:
-            return fs::create_symlink(folder / "nothing", path);
-        case Kind::kMissing:
-            return;
-    }
-}
+class Folder : public TempFolder {
+  public:
+    Folder() : TempFolder("bw-files") {}
+};
 
 class LinuxRegularFiles : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(LinuxRegularFiles, OpensOnlyRegularFilesWithinTheBound) {
     Folder folder;
     const fs::path path = folder / "Firmware.mot";
-    Make(GetParam().kind, folder, path);
+    MakePath(GetParam().kind, folder, path, std::string(GetParam().bytes, 'S'));
     OpenedFile opened = MakeLinuxFiles()->Open(path.string());
     EXPECT_EQ(opened.refusal, GetParam().refusal);
     EXPECT_EQ(opened.source != nullptr, GetParam().refusal == FileRefusal::kNone);
@@ -106,18 +54,19 @@ TEST_P(LinuxRegularFiles, OpensOnlyRegularFilesWithinTheBound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, LinuxRegularFiles,
-    ::testing::Values(OpenCase{"file", Kind::kFile, FileRefusal::kNone},
-                      OpenCase{"at_the_bound", Kind::kAtBound, FileRefusal::kNone},
-                      OpenCase{"one_byte_over", Kind::kOverBound, FileRefusal::kTooLarge},
-                      OpenCase{"fifo", Kind::kFifo, FileRefusal::kCannotOpen},
-                      OpenCase{"dev_zero", Kind::kDevZero, FileRefusal::kCannotOpen},
-                      OpenCase{"dev_null", Kind::kDevNull, FileRefusal::kCannotOpen},
-                      OpenCase{"directory", Kind::kDirectory, FileRefusal::kCannotOpen},
-                      OpenCase{"link_to_a_file", Kind::kLinkToFile, FileRefusal::kNone},
-                      OpenCase{"link_to_a_link_to_a_device", Kind::kLinkToDevice,
-                               FileRefusal::kCannotOpen},
-                      OpenCase{"dangling_link", Kind::kDanglingLink, FileRefusal::kCannotOpen},
-                      OpenCase{"missing", Kind::kMissing, FileRefusal::kCannotOpen}),
+    ::testing::Values(
+        OpenCase{"file", PathKind::kFile, 100, FileRefusal::kNone},
+        OpenCase{"at_the_bound", PathKind::kFile, kBound, FileRefusal::kNone},
+        OpenCase{"one_byte_over", PathKind::kFile, kBound + 1, FileRefusal::kTooLarge},
+        OpenCase{"fifo", PathKind::kFifo, 0, FileRefusal::kCannotOpen},
+        OpenCase{"dev_zero", PathKind::kDevZero, 0, FileRefusal::kCannotOpen},
+        OpenCase{"dev_null", PathKind::kDevNull, 0, FileRefusal::kCannotOpen},
+        OpenCase{"directory", PathKind::kDirectory, 0, FileRefusal::kCannotOpen},
+        OpenCase{"link_to_a_file", PathKind::kLinkToFile, 100, FileRefusal::kNone},
+        OpenCase{"link_to_a_link_to_a_device", PathKind::kLinkToDevice, 0,
+                 FileRefusal::kCannotOpen},
+        OpenCase{"dangling_link", PathKind::kDanglingLink, 0, FileRefusal::kCannotOpen},
+        OpenCase{"missing", PathKind::kMissing, 0, FileRefusal::kCannotOpen}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file that grows after it was opened ends at the bound all the same.

@@ -6,8 +6,6 @@
 // one that hangs or reads without end runs into ctest's timeout.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -29,6 +27,7 @@
 #include "platform/window_bounds.h"
 #include "sim/simulation.h"
 #include "support/fake_platform.h"
+#include "support/path_kinds.h"
 
 namespace bw {
 namespace {
@@ -40,26 +39,19 @@ const char* const kCannotOpen = "Datei \"Firmware.mot\" kann nicht geöffnet wer
 const char* const kFaulty = "Fehlerhafte Firmware-Datei!";
 const char* const kSuccess = "Programmierung erfolgreich beendet!";
 
-enum class Firmware {
-    kSample,     // a copy of the sample
-    kFifo,       // nobody ever writes to it
-    kZero,       // a link to /dev/zero: a device without end
-    kNull,       // a link to /dev/null: a device that ends at once
-    kDirectory,  // a folder of that name
-    kLink,       // a link to a copy of the sample
-    kAtBound,    // the sample after blank lines, kMaxReadFileSize bytes in all
-    kOverBound,  // one byte more
-    kMissing,    // no such file
-};
+using test::PathKind;
+
+constexpr auto kBound = static_cast<std::size_t>(kMaxReadFileSize);
 
 struct BadInput {
     const char* name;
     int ppi;
-    Firmware firmware;
+    PathKind firmware;    // "Firmware.mot" of this kind; its content (or its link's) the sample
     const char* message;  // the error dialog; nullptr: a normal run
     // brennwerk-sim refuses the scenario itself (exit 2, naming "firmware"): a path to nothing
     // is a mistake in the scenario, not a file of the simulated PC.
     bool scenario_refused = false;
+    std::size_t padded_to = 0;  // else: the sample after blank lines, this many bytes in all
 };
 
 std::ostream& operator<<(std::ostream& os, const BadInput& c) {
@@ -67,19 +59,19 @@ std::ostream& operator<<(std::ostream& os, const BadInput& c) {
 }
 
 const BadInput kCases[] = {
-    {"ppi_1", 1, Firmware::kSample, nullptr},
-    {"ppi_96", 96, Firmware::kSample, nullptr},
-    {"ppi_600", 600, Firmware::kSample, nullptr},
-    {"ppi_2000", 2000, Firmware::kSample, nullptr},
-    {"ppi_100000", 100000, Firmware::kSample, nullptr},
-    {"fifo", 96, Firmware::kFifo, kCannotOpen},
-    {"dev_zero", 96, Firmware::kZero, kCannotOpen},
-    {"dev_null", 96, Firmware::kNull, kCannotOpen},
-    {"directory", 96, Firmware::kDirectory, kCannotOpen},
-    {"link_to_a_file", 96, Firmware::kLink, nullptr},
-    {"at_the_bound", 96, Firmware::kAtBound, nullptr},
-    {"one_byte_over", 96, Firmware::kOverBound, kFaulty},
-    {"missing", 96, Firmware::kMissing, kCannotOpen, true},
+    {"ppi_1", 1, PathKind::kFile, nullptr},
+    {"ppi_96", 96, PathKind::kFile, nullptr},
+    {"ppi_600", 600, PathKind::kFile, nullptr},
+    {"ppi_2000", 2000, PathKind::kFile, nullptr},
+    {"ppi_100000", 100000, PathKind::kFile, nullptr},
+    {"fifo", 96, PathKind::kFifo, kCannotOpen},
+    {"dev_zero", 96, PathKind::kDevZero, kCannotOpen},
+    {"dev_null", 96, PathKind::kDevNull, kCannotOpen},
+    {"directory", 96, PathKind::kDirectory, kCannotOpen},
+    {"link_to_a_file", 96, PathKind::kLinkToFile, nullptr},
+    {"at_the_bound", 96, PathKind::kFile, nullptr, false, kBound},
+    {"one_byte_over", 96, PathKind::kFile, kFaulty, false, kBound + 1},
+    {"missing", 96, PathKind::kMissing, kCannotOpen, true},
 };
 
 std::string SampleText() {
@@ -87,57 +79,16 @@ std::string SampleText() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // A folder of its own per case, holding "Firmware.mot" of the case's kind.
-class FirmwareFolder {
+class FirmwareFolder : public test::TempFolder {
   public:
-    explicit FirmwareFolder(const BadInput& c)
-        : dir_(fs::temp_directory_path() /
-               ("bw-bad-input-" + std::to_string(::getpid()) + "-" + c.name)) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        Make(c.firmware);
-    }
-    ~FirmwareFolder() { fs::remove_all(dir_); }  // removes links, never what they point to
-    FirmwareFolder(const FirmwareFolder&) = delete;
-    FirmwareFolder& operator=(const FirmwareFolder&) = delete;
-
-    const fs::path& Dir() const { return dir_; }
-    fs::path File() const { return dir_ / "Firmware.mot"; }
-
-  private:
-    void Make(Firmware kind) {
+    explicit FirmwareFolder(const BadInput& c) : TempFolder(std::string("bw-bad-input-") + c.name) {
         const std::string sample = SampleText();
-        const std::size_t bound = static_cast<std::size_t>(kMaxReadFileSize);
-        switch (kind) {
-            case Firmware::kSample:
-                return WriteFile(File(), sample);
-            case Firmware::kFifo:
-                ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
-                return;
-            case Firmware::kZero:
-                return fs::create_symlink("/dev/zero", File());
-            case Firmware::kNull:
-                return fs::create_symlink("/dev/null", File());
-            case Firmware::kDirectory:
-                fs::create_directory(File());
-                return;
-            case Firmware::kLink:
-                WriteFile(dir_ / "real.mot", sample);
-                return fs::create_symlink(dir_ / "real.mot", File());
-            case Firmware::kAtBound:
-                return WriteFile(File(), std::string(bound - sample.size(), '\n') + sample);
-            case Firmware::kOverBound:
-                return WriteFile(File(), std::string(bound + 1 - sample.size(), '\n') + sample);
-            case Firmware::kMissing:
-                return;
-        }
+        const std::string text =
+            c.padded_to ? std::string(c.padded_to - sample.size(), '\n') + sample : sample;
+        test::MakePath(c.firmware, *this, File(), text);
     }
-
-    fs::path dir_;
+    fs::path File() const { return Dir() / "Firmware.mot"; }
 };
 
 // The main window's outer size at `ppi`, as the program computes it.

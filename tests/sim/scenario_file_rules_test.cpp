@@ -3,9 +3,7 @@
 // or text that is no JSON, is an unusable scenario: exit 2 with a message naming the field.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,32 +14,16 @@
 
 #include "sim/scenario_files.h"
 #include "sim/simulation.h"
+#include "support/path_kinds.h"
 
 namespace bw::sim {
 namespace {
 
+using test::MakePath;
+using test::PathKind;
 namespace fs = std::filesystem;
 
-class Folder {
-  public:
-    explicit Folder(const std::string& name)
-        : dir_(fs::temp_directory_path() /
-               ("bw-scenario-" + std::to_string(::getpid()) + "-" + name)) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Folder() { fs::remove_all(dir_); }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    fs::path operator/(const char* name) const { return dir_ / name; }
-
-  private:
-    fs::path dir_;
-};
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+constexpr auto kBound = static_cast<std::size_t>(kMaxScenarioFileSize);
 
 // A scenario of exactly `size` bytes: the program at its defaults, padded with blanks.
 std::string PaddedScenario(std::size_t size) {
@@ -49,54 +31,22 @@ std::string PaddedScenario(std::size_t size) {
     return json + std::string(size - json.size(), ' ');
 }
 
-enum class Kind {
-    kFile,
-    kAtBound,
-    kOverBound,
-    kFifo,
-    kDevZero,
-    kDirectory,
-    kLink,
-    kMissing,
-    kNumberOverflow
-};
-
 struct FileCase {
     const char* name;
-    Kind kind;
-    const char* problem;  // part of the message; nullptr: the scenario is read
+    PathKind kind;
+    const char* text;               // the file's (or the linked file's) text
+    std::size_t padded_to = 0;      // else: a scenario of this many bytes
+    const char* problem = nullptr;  // part of the message; nullptr: the scenario is read
 };
 
 std::ostream& operator<<(std::ostream& os, const FileCase& c) {
     return os << c.name;
 }
 
-void Make(Kind kind, const Folder& folder, const fs::path& path) {
-    const auto bound = static_cast<std::size_t>(kMaxScenarioFileSize);
-    switch (kind) {
-        case Kind::kFile:
-            return WriteFile(path, R"({"ppi": 120})");
-        case Kind::kAtBound:
-            return WriteFile(path, PaddedScenario(bound));
-        case Kind::kOverBound:
-            return WriteFile(path, PaddedScenario(bound + 1));
-        case Kind::kFifo:
-            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-            return;
-        case Kind::kDevZero:
-            return fs::create_symlink("/dev/zero", path);
-        case Kind::kDirectory:
-            fs::create_directory(path);
-            return;
-        case Kind::kLink:
-            WriteFile(folder / "real.json", "{}");
-            return fs::create_symlink(folder / "real.json", path);
-        case Kind::kMissing:
-            return;
-        case Kind::kNumberOverflow:
-            return WriteFile(path, R"({"until": 1e400})");
-    }
-}
+class Folder : public test::TempFolder {
+  public:
+    explicit Folder(const std::string& name) : TempFolder("bw-scenario-" + name) {}
+};
 
 class ScenarioFileRules : public ::testing::TestWithParam<FileCase> {};
 
@@ -104,7 +54,7 @@ TEST_P(ScenarioFileRules, ReadOnlyRegularFilesWithinTheBound) {
     const FileCase& c = GetParam();
     Folder folder(c.name);
     const fs::path path = folder / "scenario.json";
-    Make(c.kind, folder, path);
+    MakePath(c.kind, folder, path, c.padded_to ? PaddedScenario(c.padded_to) : c.text);
     try {
         LoadScenarioFile(path.string());
         EXPECT_EQ(c.problem, nullptr) << "the file was read";
@@ -117,23 +67,25 @@ TEST_P(ScenarioFileRules, ReadOnlyRegularFilesWithinTheBound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ScenarioFileRules,
-    ::testing::Values(FileCase{"file", Kind::kFile, nullptr},
-                      FileCase{"at_the_bound", Kind::kAtBound, nullptr},
-                      FileCase{"one_byte_over", Kind::kOverBound, "is larger than 8 MiB"},
-                      FileCase{"fifo", Kind::kFifo, "is not a regular file"},
-                      FileCase{"dev_zero", Kind::kDevZero, "is not a regular file"},
-                      FileCase{"directory", Kind::kDirectory, "is not a regular file"},
-                      FileCase{"link_to_a_file", Kind::kLink, nullptr},
-                      FileCase{"missing", Kind::kMissing, "cannot read the file"},
-                      FileCase{"number_too_large", Kind::kNumberOverflow, "is not valid JSON"}),
+    ::testing::Values(FileCase{"file", PathKind::kFile, R"({"ppi": 120})"},
+                      FileCase{"at_the_bound", PathKind::kFile, "", kBound},
+                      FileCase{"one_byte_over", PathKind::kFile, "", kBound + 1,
+                               "is larger than 8 MiB"},
+                      FileCase{"fifo", PathKind::kFifo, "", 0, "is not a regular file"},
+                      FileCase{"dev_zero", PathKind::kDevZero, "", 0, "is not a regular file"},
+                      FileCase{"directory", PathKind::kDirectory, "", 0, "is not a regular file"},
+                      FileCase{"link_to_a_file", PathKind::kLinkToFile, "{}"},
+                      FileCase{"missing", PathKind::kMissing, "", 0, "cannot read the file"},
+                      FileCase{"number_too_large", PathKind::kFile, R"({"until": 1e400})", 0,
+                               "is not valid JSON"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The command ----------------------------------------------------------------------------
 
 struct CommandCase {
     const char* name;
-    Kind kind;
-    const char* text;  // the scenario's text for Kind::kFile
+    PathKind kind;
+    const char* text;  // the scenario's text for PathKind::kFile
     int exit_status;
     const char* field;  // named on standard error; nullptr: nothing on it
 };
@@ -148,10 +100,7 @@ TEST_P(SimCommand, ExitsTwoNamingTheFieldOfAnUnusableScenario) {
     const CommandCase& c = GetParam();
     Folder folder(c.name);
     const fs::path path = folder / "scenario.json";
-    if (c.kind == Kind::kFile)
-        WriteFile(path, c.text);
-    else
-        Make(c.kind, folder, path);
+    MakePath(c.kind, folder, path, c.text ? c.text : "");
     const fs::path err = folder / "stderr";
     const std::string command = std::string(BW_BINARY_DIR "/src/brennwerk-sim ") + path.string() +
                                 " >/dev/null 2>" + err.string();
@@ -171,14 +120,14 @@ TEST_P(SimCommand, ExitsTwoNamingTheFieldOfAnUnusableScenario) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SimCommand,
     ::testing::Values(
-        CommandCase{"fifo", Kind::kFifo, nullptr, 2, "scenario"},
-        CommandCase{"dev_zero", Kind::kDevZero, nullptr, 2, "scenario"},
-        CommandCase{"number_too_large", Kind::kFile, R"({"until": 1e400})", 2, "scenario"},
-        CommandCase{"firmware_missing", Kind::kFile, R"({"firmware": "nothing.mot"})", 2,
+        CommandCase{"fifo", PathKind::kFifo, nullptr, 2, "scenario"},
+        CommandCase{"dev_zero", PathKind::kDevZero, nullptr, 2, "scenario"},
+        CommandCase{"number_too_large", PathKind::kFile, R"({"until": 1e400})", 2, "scenario"},
+        CommandCase{"firmware_missing", PathKind::kFile, R"({"firmware": "nothing.mot"})", 2,
                     "firmware"},
         // A firmware file that cannot be opened is the simulated PC's: the program says so.
-        CommandCase{"firmware_dev_zero", Kind::kFile, R"({"firmware": "/dev/zero", "until": 5000})",
-                    0, nullptr}),
+        CommandCase{"firmware_dev_zero", PathKind::kFile,
+                    R"({"firmware": "/dev/zero", "until": 5000})", 0, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
