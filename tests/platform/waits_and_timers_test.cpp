@@ -98,8 +98,9 @@ TEST_F(WaitTest, TimerWithRealClockTicks) {
     timer.OnTimer = [&](TObject*) {
         if (++ticks == 2) app.Terminate();
     };
+    // Taken before the timer starts counting: its ticks are due 20 and 40 ms after that.
+    const double start = real->Now();
     timer.SetEnabled(true);
-    double start = real->Now();
     app.Run();
     EXPECT_EQ(ticks, 2);
     EXPECT_GE(real->Now() - start, 40);
