@@ -8,13 +8,14 @@
 #include <iostream>
 #include <string>
 
+#include "sim/scenario_tool.h"
 #include "sim/simulation.h"
 
 namespace {
 
 constexpr int kRan = 0;
-constexpr int kInternalFailure = 1;
-constexpr int kUnusable = 2;
+constexpr int kInternalFailure = bw::sim::kToolInternalFailure;
+constexpr int kUnusable = bw::sim::kToolUnusableScenario;
 
 struct CommandLine {
     bw::sim::RunOptions options;
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     CommandLine cl;
     std::string problem = Parse(argc, argv, cl);
     if (!problem.empty()) return Usage(problem);
-    try {
+    return bw::sim::RunScenarioTool("brennwerk-sim", [&] {
         nlohmann::json scenario = bw::sim::LoadScenarioFile(cl.scenario);
         std::string base = std::filesystem::path(cl.scenario).parent_path().string();
         bw::sim::RunResult r =
@@ -71,14 +72,5 @@ int main(int argc, char** argv) {
             return kInternalFailure;
         }
         return kRan;
-    } catch (const bw::sim::ScenarioError& e) {
-        std::cerr << "brennwerk-sim: unusable scenario: " << e.what() << "\n";
-        return kUnusable;
-    } catch (const std::exception& e) {
-        std::cerr << "brennwerk-sim: internal failure: " << e.what() << "\n";
-        return kInternalFailure;
-    } catch (...) {
-        std::cerr << "brennwerk-sim: internal failure\n";
-        return kInternalFailure;
-    }
+    });
 }

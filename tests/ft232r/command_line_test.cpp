@@ -1,9 +1,7 @@
 // brennwerk-ft232r as the rig starts it: a real process, a real socket and real signals. Its
 // waits are bounded by the process's own answers (the "ready" line, its exit), not by sleeps.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "loopback.h"
 #include "sim/bytes.h"
 #include "sim/ft232r/usbip_protocol.h"
 #include "sim/sha256.h"
@@ -80,12 +79,8 @@ class Ft232rCommandLine : public ::testing::Test {
         return port;
     }
     int Connect(int port) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<std::uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const int fd = ConnectToLoopback(port);
+        EXPECT_GE(fd, 0) << "the connection was refused";
         return fd;
     }
     Bytes ReadAll(int fd, std::size_t n) {

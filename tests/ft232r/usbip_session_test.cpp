@@ -1,9 +1,7 @@
 // The emulator as a USB/IP client meets it: the device list, the import, the descriptors
 // the kernel reads while it enumerates, and unlinking transfers.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
+#include "loopback.h"
 #include "usbip_client.h"
 
 namespace bw::sim::ft232r {
@@ -35,12 +33,8 @@ TEST_F(UsbipSession, TheDeviceListShowsOneFt232rAndEndsTheConnection) {
 TEST_F(UsbipSession, ListensOnTheLoopbackAndAcceptsClients) {
     int port = server.Listen("127.0.0.1", 0);
     ASSERT_GT(port, 0);
-    int tcp = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(tcp, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const int tcp = ConnectToLoopback(port);
+    ASSERT_GE(tcp, 0) << "the connection was refused";
     server.Step(100);  // the connection is accepted
     Send(usbip::OpHeaderBytes(usbip::kOpReqDevlist, 0), tcp);
     Bytes r = Receive(12 + 0x138 + 4, tcp);

@@ -21,14 +21,15 @@
 #include "sim/ft232r/timing_log.h"
 #include "sim/ft232r/usbip_server.h"
 #include "sim/scenario.h"
+#include "sim/scenario_tool.h"
 #include "sim/sim_board.h"
 #include "sim/simulation.h"
 
 namespace {
 
 constexpr int kServed = 0;
-constexpr int kInternalFailure = 1;
-constexpr int kUnusable = 2;
+constexpr int kInternalFailure = bw::sim::kToolInternalFailure;
+constexpr int kUnusable = bw::sim::kToolUnusableScenario;
 constexpr const char* kBusId = "1-1";
 
 struct CommandLine {
@@ -167,15 +168,7 @@ int main(int argc, char** argv) {
     CommandLine cl;
     std::string problem = Parse(argc, argv, cl);
     if (!problem.empty()) return Usage(problem);
-    try {
-        bw::sim::BoardConfig config =
-            bw::sim::ParseScenarioBoard(bw::sim::LoadScenarioFile(cl.scenario));
-        return Serve(cl, config);
-    } catch (const bw::sim::ScenarioError& e) {
-        std::cerr << "brennwerk-ft232r: unusable scenario: " << e.what() << "\n";
-        return kUnusable;
-    } catch (const std::exception& e) {
-        std::cerr << "brennwerk-ft232r: internal failure: " << e.what() << "\n";
-        return kInternalFailure;
-    }
+    return bw::sim::RunScenarioTool("brennwerk-ft232r", [&] {
+        return Serve(cl, bw::sim::ParseScenarioBoard(bw::sim::LoadScenarioFile(cl.scenario)));
+    });
 }
