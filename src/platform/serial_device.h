@@ -23,6 +23,14 @@ enum class ModemLine { DTR, RTS };
 // Input lines, as bits: CTS 0, DSR 1, RING 2, RLSD (DCD) 3.
 enum ModemBits : std::uint32_t { kCts = 1, kDsr = 2, kRing = 4, kRlsd = 8 };
 
+// The ModemBits set in a system's word of line states, given the system's own bits for CTS,
+// DSR, RING and RLSD.
+constexpr std::uint32_t ModemBitsOf(unsigned lines, unsigned cts, unsigned dsr, unsigned ring,
+                                    unsigned rlsd) {
+    return ((lines & cts) ? kCts : 0u) | ((lines & dsr) ? kDsr : 0u) |
+           ((lines & ring) ? kRing : 0u) | ((lines & rlsd) ? kRlsd : 0u);
+}
+
 // Line errors, as bits.
 enum LineErrorBits : std::uint32_t {
     kLeBreak = 1 << 0,

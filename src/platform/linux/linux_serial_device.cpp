@@ -142,12 +142,7 @@ void LinuxSerialDevice::SetModemLine(ModemLine line, bool on) {
 std::uint32_t LinuxSerialDevice::ModemStatus() {
     int lines = 0;
     if (state_->calls->Ioctl(Fd(), TIOCMGET, &lines) != 0) throw LastSystemError();
-    std::uint32_t bits = 0;
-    if (lines & TIOCM_CTS) bits |= kCts;
-    if (lines & TIOCM_DSR) bits |= kDsr;
-    if (lines & TIOCM_RNG) bits |= kRing;
-    if (lines & TIOCM_CAR) bits |= kRlsd;
-    return bits;
+    return ModemBitsOf(lines, TIOCM_CTS, TIOCM_DSR, TIOCM_RNG, TIOCM_CAR);
 }
 
 std::uint32_t LinuxSerialDevice::TakeLineErrors() {
@@ -162,29 +157,12 @@ std::uint32_t LinuxSerialDevice::TakeLineErrors() {
 void LinuxSerialDevice::StartWatch(WatchSink sink) {
     StopWatch();
     Fd();
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stop = false;
-    }
-    watch_ = StartWatchThread(state_, std::move(sink));
+    watch_.Start(
+        *state_, [] {}, [&] { return StartWatchThread(state_, std::move(sink)); });
 }
 
 void LinuxSerialDevice::StopWatch() {
-    if (!watch_.joinable()) return;
-    bool handing_over = false;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stop = true;
-        handing_over = state_->in_sink;
-    }
-    state_->wake.notify_all();
-    // A watch that is handing an event to the GUI thread waits for that very thread, which
-    // is the one stopping it: it is let go and ends once the hand-over returns.
-    if (handing_over || watch_.get_id() == std::this_thread::get_id()) {
-        watch_.detach();
-    } else {
-        watch_.join();
-    }
+    watch_.Stop(*state_, [this] { state_->wake.notify_all(); });
 }
 
 void LinuxSerialDevice::Close() {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/line_watch.h"
 #include "platform/serial_device.h"
 
 namespace bw {
@@ -20,8 +21,7 @@ class TtyCalls;
 
 // What the caller's thread and the watch thread share: the descriptor (closed under the
 // mutex, so the watch never uses a closed one) and the counters of the line.
-struct LineState {
-    std::mutex mutex;
+struct LineState : WatchFlags {
     std::shared_ptr<TtyCalls> calls;
     int fd = -1;
     // Driver counters of line errors and modem-line changes, as last seen.
@@ -31,10 +31,7 @@ struct LineState {
     bool lines_supported = true;
     int lines_seen = 0;
     std::uint32_t pending_errors = 0;  // LineErrorBits not yet taken
-    // The watch thread.
-    std::condition_variable wake;
-    bool stop = false;
-    bool in_sink = false;
+    std::condition_variable wake;      // ends the watch thread's wait between two looks
 };
 
 class LinuxSerialDevice : public SerialDevice {
@@ -71,7 +68,7 @@ class LinuxSerialDevice : public SerialDevice {
     // When the last byte the driver has taken will have left the wire. A converter's driver
     // reports its queue empty once the chip's FIFO has the bytes, well before that.
     double wire_free_at_ = 0;
-    std::thread watch_;
+    WatchThread watch_;
 };
 
 // Starts the watch thread (counted by RunningLineWatches until it is done).

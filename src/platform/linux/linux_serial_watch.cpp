@@ -71,12 +71,7 @@ std::uint32_t LineDifferences(LineState& s) {
     }
     const int diff = lines ^ s.lines_seen;
     s.lines_seen = lines;
-    std::uint32_t changed = 0;
-    if (diff & TIOCM_CTS) changed |= kCts;
-    if (diff & TIOCM_DSR) changed |= kDsr;
-    if (diff & TIOCM_RNG) changed |= kRing;
-    if (diff & TIOCM_CAR) changed |= kRlsd;
-    return changed;
+    return ModemBitsOf(diff, TIOCM_CTS, TIOCM_DSR, TIOCM_RNG, TIOCM_CAR);
 }
 
 // A hung-up tty (unplugged converter, closed pty master) reports it on every poll.
@@ -163,14 +158,7 @@ void WatchLine(std::shared_ptr<LineState> state, WatchSink sink) {
     std::unique_lock lock(s.mutex);
     while (!s.stop && s.fd >= 0) {
         for (const WatchEvent& e : Look(s)) {
-            // The sink may wait until the GUI thread has handled the event, and the GUI
-            // thread may close the device meanwhile: the mutex is free during the hand-over.
-            s.in_sink = true;
-            lock.unlock();
-            deliver(e);
-            lock.lock();
-            s.in_sink = false;
-            if (s.stop || e.kind == WatchEvent::Failure) return;
+            if (!HandOver(lock, s, deliver, e)) return;
         }
         s.wake.wait_for(lock, kPollInterval, [&] { return s.stop; });
     }

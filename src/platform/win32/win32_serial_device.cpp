@@ -236,12 +236,7 @@ void Win32SerialDevice::SetModemLine(ModemLine line, bool on) {
 std::uint32_t Win32SerialDevice::ModemStatus() {
     DWORD lines = 0;
     if (!calls_.ModemStatus(Handle(), &lines)) throw LastDeviceError();
-    std::uint32_t bits = 0;
-    if (lines & MS_CTS_ON) bits |= kCts;
-    if (lines & MS_DSR_ON) bits |= kDsr;
-    if (lines & MS_RING_ON) bits |= kRing;
-    if (lines & MS_RLSD_ON) bits |= kRlsd;
-    return bits;
+    return ModemBitsOf(lines, MS_CTS_ON, MS_DSR_ON, MS_RING_ON, MS_RLSD_ON);
 }
 
 std::uint32_t Win32SerialDevice::TakeLineErrors() {
@@ -256,30 +251,13 @@ std::uint32_t Win32SerialDevice::TakeLineErrors() {
 void Win32SerialDevice::StartWatch(WatchSink sink) {
     StopWatch();
     Handle();
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stop = false;
-        ResetEvent(state_->stop_event);
-    }
-    watch_ = std::thread(WatchLine, state_, std::move(sink));
+    watch_.Start(
+        *state_, [this] { ResetEvent(state_->stop_event); },
+        [&] { return std::thread(WatchLine, state_, std::move(sink)); });
 }
 
 void Win32SerialDevice::StopWatch() {
-    if (!watch_.joinable()) return;
-    bool handing_over = false;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stop = true;
-        handing_over = state_->in_sink;
-        SetEvent(state_->stop_event);
-    }
-    // A watch that is handing an event to the GUI thread waits for that very thread, which
-    // is the one stopping it: it is let go and ends once the hand-over returns.
-    if (handing_over || watch_.get_id() == std::this_thread::get_id()) {
-        watch_.detach();
-    } else {
-        watch_.join();
-    }
+    watch_.Stop(*state_, [this] { SetEvent(state_->stop_event); });
 }
 
 void Win32SerialDevice::Close() {

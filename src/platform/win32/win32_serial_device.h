@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/line_watch.h"
 #include "win32_api.h"
 #include "win32_serial_calls.h"
 
@@ -22,19 +23,16 @@ namespace bw::win32 {
 
 // What the caller's thread and the watch thread share: the handle (closed under the mutex,
 // so the watch never uses a closed one) and the line errors not yet taken.
-struct LineState {
+struct LineState : WatchFlags {
     explicit LineState(std::shared_ptr<CommCalls> c)
         : calls(std::move(c)), stop_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~LineState() { CloseHandle(stop_event); }
     LineState(const LineState&) = delete;
     LineState& operator=(const LineState&) = delete;
     std::shared_ptr<CommCalls> calls;
-    std::mutex mutex;
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::uint32_t pending_errors = 0;  // LineErrorBits
     HANDLE stop_event;                 // set: the watch ends
-    bool stop = false;
-    bool in_sink = false;
 };
 
 // The line errors that ClearCommError reports (as LineErrorBits); adds them to the pending
@@ -108,7 +106,7 @@ class Win32SerialDevice : public SerialDevice {
     // When the last byte handed to the driver will have left the wire. A converter's driver
     // completes a write once the chip's FIFO has the bytes, well before that.
     double wire_free_at_ = 0;
-    std::thread watch_;
+    WatchThread watch_;
 };
 
 }  // namespace bw::win32

@@ -73,14 +73,7 @@ class Watch {
     bool Deliver(const WatchEvent& e) {
         std::unique_lock lock(state_->mutex);
         if (state_->stop) return false;
-        // The sink may wait until the GUI thread has handled the event, and the GUI thread
-        // may close the device meanwhile: the mutex is free during the hand-over.
-        state_->in_sink = true;
-        lock.unlock();
-        sink_(e);
-        lock.lock();
-        state_->in_sink = false;
-        return !state_->stop && e.kind != WatchEvent::Failure;
+        return HandOver(lock, *state_, sink_, e);
     }
 
     // One WaitCommEvent and what it reported; false when the watch is to end.
