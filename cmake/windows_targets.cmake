@@ -2,7 +2,6 @@
 # executable with its resources (icon, manifest, version record from the one version number).
 
 file(GLOB BW_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/win32/*.cpp)
-list(FILTER BW_WIN32_SOURCES EXCLUDE REGEX "win32_main\\.cpp$")
 add_library(bw_platform_win32 STATIC ${BW_WIN32_SOURCES})
 target_compile_definitions(bw_platform_win32 PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX
                            _WIN32_WINNT=0x0601 WINVER=0x0601)
@@ -26,7 +25,7 @@ set_source_files_properties(${BW_RC_FILE} PROPERTIES
 add_library(bw_resources OBJECT ${BW_RC_FILE})
 add_dependencies(bw_resources bw_icon)
 
-add_executable(brennwerk WIN32 platform/win32/win32_main.cpp)
+add_executable(brennwerk WIN32 app/win32_main.cpp app/program_process.cpp)
 target_link_libraries(brennwerk PRIVATE bw_program bw_platform_win32 bw_resources)
 
 # The event log, which the program writes when BRENNWERK_EVENT_LOG names a file (the rig runs
@@ -42,9 +41,10 @@ file(CREATE_LINK /usr/include/nlohmann ${BW_JSON_INCLUDE}/nlohmann SYMBOLIC)
 add_library(bw_json INTERFACE)
 target_include_directories(bw_json SYSTEM INTERFACE ${BW_JSON_INCLUDE})
 
-add_library(bw_event_log STATIC sim/event_log.cpp sim/bytes.cpp sim/sha256_bcrypt.cpp)
+add_library(bw_event_log STATIC eventlog/event_log.cpp eventlog/bytes.cpp eventlog/sha256_bcrypt.cpp)
 target_link_libraries(bw_event_log PUBLIC bw_platform bw_json PRIVATE bcrypt)
 
-add_library(bw_trace STATIC trace/program_trace.cpp trace/stop_request_win32.cpp)
+add_library(bw_trace STATIC trace/program_trace.cpp trace/control_centres.cpp
+            trace/stop_request_win32.cpp)
 target_link_libraries(bw_trace PUBLIC bw_program bw_event_log)
 target_link_libraries(brennwerk PRIVATE bw_trace)

@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
+#include "app/winmain.h"
 #include "platform/application.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_services.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
+#include "window/main_form.h"
 
 extern char** environ;
 

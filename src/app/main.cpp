@@ -2,22 +2,18 @@
 // The command line (a folder to start in, --version, --help) is handled before any window.
 
 #include "app/command_line.h"
-#include "app/main_form.h"
+#include "app/program_process.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_services.h"
-#include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
-#include "trace/program_trace.h"
 
 int main(int argc, char** argv) {
     using namespace bw;
     if (std::optional<int> ended = StartFromCommandLine(argc, argv, *MakeLinuxVersionInfo(),
                                                         *MakeLinuxProcess(argv[0] ? argv[0] : "")))
         return *ended;
-    PlatformBackends b;
-    b.clock = MakeRealClock();
-    auto trace = ProgramTrace::FromEnvironment(*b.clock);  // only when asked for
-    b.timeline = std::make_unique<Timeline>(*b.clock);
+    ProgramProcess process;
+    PlatformBackends& b = process.backends;
     b.windows = MakeQtWindowSystem();
     b.dialogs = MakeQtDialogs();
     b.screen = MakeQtScreen();
@@ -30,8 +26,5 @@ int main(int argc, char** argv) {
     b.sound = MakeLinuxSound(MakeQtBell());
     b.process = MakeLinuxProcess(argv[0] ? argv[0] : "");
     b.serial = MakeLinuxSerialDevices(kUucpLockDir, nullptr, b.clock.get());
-    InstallPlatform(b.View());
-    const int code = WinMain();
-    if (trace) trace->Returned(code);
-    return code;
+    return process.Run();
 }

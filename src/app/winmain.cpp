@@ -1,8 +1,9 @@
-#include "app/main_form.h"
-#include "app/program_state.h"
-#include "bootmode/program_device.h"
+#include "app/winmain.h"
+
 #include "firmware/run_buffers.h"
 #include "ports/port_search.h"
+#include "window/main_form.h"
+#include "window/program_state.h"
 
 namespace bw {
 
@@ -32,7 +33,6 @@ void ResetProcessState() {
     ProgramDirectory.clear();
     ResetPortState();
     ResetRunBuffers();
-    ResetBootmodeState();
 }
 
 }  // namespace bw

@@ -1,11 +1,11 @@
 // Boot-mode entry: DTR drives the board's reset and comes back on DSR, RTS drives its mode
 // input and comes back on CTS. Each change is judged on its echo once, 50 ms after it.
 
-#include "app/feedback.h"
-#include "app/main_form.h"
 #include "bootmode/board_stages.h"
 #include "bootmode/run_endings.h"
 #include "platform/system_api.h"
+#include "window/feedback.h"
+#include "window/main_form.h"
 
 namespace bw {
 namespace {

@@ -3,12 +3,12 @@
 #include <cassert>
 #include <string>
 
-#include "app/feedback.h"
-#include "app/main_form.h"
 #include "bootmode/boot_commands.h"
 #include "bootmode/run_endings.h"
 #include "firmware/run_buffers.h"
 #include "platform/system_api.h"
+#include "window/feedback.h"
+#include "window/main_form.h"
 
 namespace bw {
 namespace {

@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
-#include "app/feedback.h"
-#include "app/main_form.h"
 #include "bootmode/board_stages.h"
 #include "bootmode/boot_commands.h"
 #include "bootmode/command_transport.h"
 #include "bootmode/drain_wait_codes.h"
 #include "firmware/run_buffers.h"
 #include "platform/system_api.h"
+#include "window/feedback.h"
+#include "window/main_form.h"
 
 namespace bw {
 namespace {

@@ -1,11 +1,12 @@
 #include "bootmode/program_device.h"
 
-#include "app/feedback.h"
-#include "app/main_form.h"
 #include "bootmode/board_stages.h"
 #include "bootmode/run_endings.h"
+#include "firmware/firmware_stage.h"
 #include "firmware/run_buffers.h"
 #include "platform/system_api.h"
+#include "window/feedback.h"
+#include "window/main_form.h"
 
 namespace bw {
 namespace {
@@ -16,7 +17,7 @@ constexpr sys::DWORD kModeReleaseMs = 200;
 
 void PrepareWindow() {
     MainForm->Repaint();
-    PageFrame = std::make_unique<std::uint8_t[]>(kPageFrameSize);
+    ObtainPageFrame();
     EnableIndicators(false);
     MainForm->ComboBox->SetEnabled(false);
     MainForm->ProgressBar->SetPosition(0);
@@ -64,9 +65,5 @@ void EndProcess() {
     MainForm->ComPort->SetActive(false);
     sys::ExitProcess(0);
 }
-
-// The run keeps no state of its own: its buffers (PageFrame included) are released by
-// ResetRunBuffers.
-void ResetBootmodeState() {}
 
 }  // namespace bw

@@ -6,7 +6,4 @@ namespace bw {
 // one: a failure inside the serial-port component, which abandons the run by an exception.
 void ProgramDevice();
 
-// Back to the state at process start (the simulator runs many processes in one).
-void ResetBootmodeState();
-
 }  // namespace bw

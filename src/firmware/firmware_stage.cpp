@@ -2,47 +2,26 @@
 // the code-flash and data-flash images. Any failure is reported and ends the process before the
 // board is touched.
 
-#include <algorithm>
+#include "firmware/firmware_stage.h"
+
 #include <cstdio>
 #include <memory>
 #include <utility>
 
-#include "app/feedback.h"
-#include "app/main_form.h"
-#include "app/program_state.h"
 #include "firmware/char_source.h"
 #include "firmware/firmware_check.h"
 #include "firmware/firmware_error.h"
 #include "firmware/run_buffers.h"
 #include "platform/system_api.h"
+#include "window/feedback.h"
+#include "window/main_form.h"
+#include "window/program_state.h"
 
 namespace bw {
-
-std::unique_ptr<std::uint8_t[]> CommandBuffer;
-std::unique_ptr<std::uint8_t[]> CodeImage;
-std::unique_ptr<std::uint8_t[]> DataImage;
-std::unique_ptr<std::uint8_t[]> PageFrame;
-std::unique_ptr<char[]> FirmwarePath;
-
-std::int32_t CodeBaseAddress = 0;
-std::int32_t DataBaseAddress = 0;
-bool DataFlashPresent = false;
-
-void ResetRunBuffers() {
-    CommandBuffer.reset();
-    CodeImage.reset();
-    DataImage.reset();
-    PageFrame.reset();
-    FirmwarePath.reset();
-    CodeBaseAddress = 0;
-    DataBaseAddress = 0;
-    DataFlashPresent = false;
-}
 
 namespace {
 
 constexpr const char* kFirmwareFileName = "Firmware.mot";
-constexpr std::uint8_t kErasedByte = 0xFF;
 
 // The opened file as the reader's character source (text mode is the platform's part).
 class TextFileSource : public CharSource {
@@ -53,15 +32,6 @@ class TextFileSource : public CharSource {
   private:
     sys::TextFile& file_;
 };
-
-void ObtainFileStageBuffers() {
-    CommandBuffer = std::make_unique<std::uint8_t[]>(kCommandBufferSize);
-    CodeImage = std::make_unique<std::uint8_t[]>(kCodeImageSize);
-    std::fill_n(CodeImage.get(), kCodeImageUsed, kErasedByte);
-    DataImage = std::make_unique<std::uint8_t[]>(kDataImageSize);
-    std::fill_n(DataImage.get(), kDataImageUsed, kErasedByte);
-    FirmwarePath = std::make_unique<char[]>(kFirmwarePathSize);
-}
 
 // False when the path does not fit into FirmwarePath; such a file cannot be opened.
 bool FormatFirmwarePath() {

@@ -1,7 +1,7 @@
 #pragma once
-// The programming run's buffers and the flash images' anchoring. The file stage obtains
-// CommandBuffer, CodeImage and DataImage; the window preparation obtains PageFrame. They live
-// until the process ends.
+// The programming run's buffers and the flash images' anchoring, owned here for the whole run:
+// the file stage obtains CommandBuffer, CodeImage and DataImage (and FirmwarePath while it
+// reads), the window preparation obtains PageFrame. They live until the process ends.
 
 #include <cstdint>
 #include <memory>
@@ -27,9 +27,10 @@ extern std::int32_t CodeBaseAddress;
 extern std::int32_t DataBaseAddress;
 extern bool DataFlashPresent;
 
-// Reads "Firmware.mot" from ProgramDirectory into the images. Returns only on success; any
-// failure is reported and ends the process.
-void LoadFirmwareFile();
+// The file stage's buffers: CommandBuffer, FirmwarePath, and both images filled with the
+// erased byte 0xFF.
+void ObtainFileStageBuffers();
+void ObtainPageFrame();
 
 // Back to the state at process start (buffers released, anchoring cleared).
 void ResetRunBuffers();

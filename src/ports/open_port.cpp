@@ -1,10 +1,10 @@
 #include <string>
 
-#include "app/feedback.h"
-#include "app/main_form.h"
 #include "platform/system_api.h"
 #include "ports/port_names.h"
 #include "ports/port_search.h"
+#include "window/feedback.h"
+#include "window/main_form.h"
 
 namespace bw {
 

@@ -1,9 +1,9 @@
 // The operator's own choice of a port, and the handlers of the serial component's failures.
 
-#include "app/feedback.h"
-#include "app/main_form.h"
 #include "ports/port_names.h"
 #include "ports/port_search.h"
+#include "window/feedback.h"
+#include "window/main_form.h"
 
 namespace bw {
 

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/feedback.h"
-#include "app/main_form.h"
-#include "bootmode/program_device.h"
 #include "platform/system_api.h"
 #include "ports/converter_name.h"
 #include "ports/port_names.h"
+#include "window/feedback.h"
+#include "window/main_form.h"
 
 namespace bw {
 
@@ -98,13 +97,6 @@ std::uint8_t SearchPort() {
         return 0;
     }
     return 1;
-}
-
-void TMainForm::SuchenButtonClick(TObject* /*Sender*/) {
-    if (SearchPort() == 1) {
-        SuchenButton->SetEnabled(false);
-        ProgramDevice();
-    }
 }
 
 }  // namespace bw

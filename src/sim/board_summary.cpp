@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/sha256.h"
+#include "eventlog/sha256.h"
 #include "sim/sim_board.h"
 
 namespace bw::sim {

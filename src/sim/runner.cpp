@@ -4,16 +4,18 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/main_form.h"
+#include "app/winmain.h"
+#include "eventlog/event_log.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
 #include "sim/board_summary.h"
-#include "sim/event_log.h"
 #include "sim/scenario.h"
 #include "sim/sim_dialogs.h"
 #include "sim/sim_operator.h"
 #include "sim/sim_pc.h"
 #include "sim/simulation.h"
+#include "window/main_form.h"
+#include "window/program_state.h"
 
 namespace bw::sim {
 namespace {
@@ -37,13 +39,6 @@ class Installation {
     Platform saved_;
     EventObserver* log_;
 };
-
-// What the program is doing when the simulation is stopped at "until".
-std::string StateAtUntil() {
-    if (Application && Application->HandlerDepth() > 0) return "running";
-    if (MainForm && MainForm->SuchenButton && MainForm->SuchenButton->Enabled()) return "idle";
-    return "stalled";
-}
 
 }  // namespace
 
@@ -87,7 +82,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     double end_time = 0;
     pc.timeline().ScheduleAt(origin + scenario.until, [&] {
         if (!Application || Application->Halted() != HaltReason::None) return;
-        state_at_until = StateAtUntil();
+        state_at_until = ProgramStateName();
         end_time = events.Time();
         Application->Halt(HaltReason::SimulationEnd);
         dialogs->CloseAll();

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "eventlog/bytes.h"
 #include "platform/os_services.h"
-#include "sim/bytes.h"
 
 namespace bw::sim {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/bytes.h"
+#include "eventlog/bytes.h"
 #include "sim/simulation.h"
 
 namespace bw::sim {

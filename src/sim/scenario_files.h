@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "eventlog/bytes.h"
 #include "platform/os_services.h"
-#include "sim/bytes.h"
 
 namespace bw::sim {
 

@@ -1,7 +1,7 @@
 #include "sim/sim_operator.h"
 
-#include "app/main_form.h"
 #include "platform/application.h"
+#include "window/main_form.h"
 
 namespace bw::sim {
 

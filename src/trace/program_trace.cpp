@@ -5,10 +5,9 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/main_form.h"
-#include "platform/application.h"
+#include "eventlog/event_log.h"
 #include "platform/observer.h"
-#include "sim/event_log.h"
+#include "trace/control_centres.h"
 #include "trace/stop_request.h"
 
 namespace bw {
@@ -19,7 +18,8 @@ class FileTrace : public ProgramTrace {
     FileTrace(const Clock& clock, std::string path)
         : path_(std::move(path)),
           file_(path_, std::ios::binary | std::ios::trunc),
-          log_(clock, &file_) {}
+          log_(clock, &file_),
+          centres_(file_, log_) {}
 
     bool Good() const { return file_.good(); }
 
@@ -34,11 +34,13 @@ class FileTrace : public ProgramTrace {
                       monotonic_ms - clock.Now());
         file_ << line << std::flush;
         Observers::Add(&log_);
+        Observers::Add(&centres_);
         stop_ = WatchForStopRequest(clock, path_);
     }
 
     ~FileTrace() override {
         stop_.reset();
+        Observers::Remove(&centres_);
         Observers::Remove(&log_);
     }
 
@@ -49,7 +51,8 @@ class FileTrace : public ProgramTrace {
   private:
     std::string path_;
     std::ofstream file_;
-    sim::EventLog log_;
+    EventLog log_;
+    ControlCentres centres_;
     std::unique_ptr<StopRequestWatch> stop_;
 };
 
@@ -58,12 +61,6 @@ class FileTrace : public ProgramTrace {
 int FormatStoppedLine(char* line, std::size_t size, double t, const char* state) {
     return std::snprintf(line, size, "{\"t\":%.3f,\"ev\":\"stopped\",\"state\":\"%s\"}\n", t,
                          state);
-}
-
-const char* ProgramStateName() {
-    if (Application && Application->HandlerDepth() > 0) return "running";
-    if (MainForm && MainForm->SuchenButton && MainForm->SuchenButton->Enabled()) return "idle";
-    return "stalled";
 }
 
 std::unique_ptr<ProgramTrace> ProgramTrace::ToFile(const Clock& clock, const std::string& path) {

@@ -32,8 +32,4 @@ class ProgramTrace {
     virtual void Returned(int code) = 0;
 };
 
-// What the program is doing, in the terms of the log's last line: "running" (an event
-// handler is executing), "idle" (waiting with the search button enabled) or "stalled".
-const char* ProgramStateName();
-
 }  // namespace bw

@@ -3,8 +3,8 @@
 
 #include <csignal>
 
-#include "trace/program_trace.h"
 #include "trace/stop_request.h"
+#include "window/program_state.h"
 
 namespace bw {
 namespace {

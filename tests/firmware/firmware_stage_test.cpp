@@ -1,17 +1,19 @@
 // The file stage of the programming run on the fake platform: the path it opens, the images
 // and anchoring it leaves, and how each failure is reported before the process ends.
 
+#include "firmware/firmware_stage.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <string>
 
-#include "app/program_state.h"
 #include "firmware/run_buffers.h"
 #include "platform/exceptions.h"
 #include "srec_text.h"
 #include "support/fake_platform.h"
+#include "window/program_state.h"
 
 namespace bw::test {
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "eventlog/bytes.h"
+#include "eventlog/sha256.h"
 #include "loopback.h"
-#include "sim/bytes.h"
 #include "sim/ft232r/usbip_protocol.h"
-#include "sim/sha256.h"
 
 namespace bw::sim::ft232r {
 namespace {

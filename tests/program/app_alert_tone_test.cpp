@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/alert_tone.h"
+#include "window/alert_tone.h"
 
 namespace bw {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/main_form.h"
 #include "platform/observer.h"
 #include "platform/qt/qt_backend.h"
 #include "sim_fixture.h"
+#include "window/main_form.h"
 
 namespace bw::testing {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/program_state.h"
 #include "sim_fixture.h"
+#include "window/program_state.h"
 
 namespace bw::testing {
 namespace {

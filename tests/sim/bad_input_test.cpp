@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
-#include "app/program_state.h"
+#include "app/winmain.h"
+#include "firmware/firmware_stage.h"
 #include "firmware/run_buffers.h"
 #include "platform/exceptions.h"
 #include "platform/linux/linux_services.h"
@@ -28,6 +28,8 @@
 #include "sim/simulation.h"
 #include "support/fake_platform.h"
 #include "support/path_kinds.h"
+#include "window/main_form.h"
+#include "window/program_state.h"
 
 namespace bw {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/bytes.h"
+#include "eventlog/bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The event log's lines: names, fields and value formats of every event.
 
-#include "sim/event_log.h"
+#include "eventlog/event_log.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "eventlog/sha256.h"
 #include "platform/controls.h"
 #include "sim/board_summary.h"
-#include "sim/sha256.h"
 #include "sim/sim_board.h"
 
 namespace bw::sim {

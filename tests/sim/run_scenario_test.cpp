@@ -7,7 +7,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "sim/sha256.h"
+#include "eventlog/sha256.h"
 #include "sim/simulation.h"
 
 namespace bw::sim {

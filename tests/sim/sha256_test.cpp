@@ -1,4 +1,4 @@
-#include "sim/sha256.h"
+#include "eventlog/sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "eventlog/sha256.h"
 #include "platform/observer.h"
-#include "sim/sha256.h"
 #include "support_win32.h"
 #include "trace/program_trace.h"
 
@@ -31,7 +31,7 @@ TEST(Win32Sha256, MatchesTheStandardDigests) {
         {std::vector<std::uint8_t>(65536, 0),
          "de2f256064a0af797747c2b97505dc0b9f3df0de4f489eac731c23ae9ca9cc31"},
     };
-    for (const Case& c : cases) EXPECT_EQ(sim::Sha256Hex(c.data.data(), c.data.size()), c.hex);
+    for (const Case& c : cases) EXPECT_EQ(Sha256Hex(c.data.data(), c.data.size()), c.hex);
 }
 
 std::vector<std::string> LogLines(const std::string& path) {

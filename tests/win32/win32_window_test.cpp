@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
 #include "platform/application.h"
 #include "platform/win32/win32_backend.h"
 #include "support/fake_platform.h"
 #include "support_win32.h"
+#include "window/main_form.h"
 
 namespace bw {
 namespace {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "sim/bytes.h"
+#include "eventlog/bytes.h"
 #include "sim/ft232r/timing_log.h"
 #include "sim/scenario.h"
 

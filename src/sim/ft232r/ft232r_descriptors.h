@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/bytes.h"
+#include "eventlog/bytes.h"
 #include "sim/ft232r/usbip_protocol.h"
 
 namespace bw::sim::ft232r {

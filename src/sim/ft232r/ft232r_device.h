@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "sim/bytes.h"
+#include "eventlog/bytes.h"
 #include "sim/ft232r/ft232r_chip.h"
 #include "sim/ft232r/usbip_protocol.h"
 

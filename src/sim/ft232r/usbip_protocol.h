@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "sim/bytes.h"
+#include "eventlog/bytes.h"
 
 namespace bw::sim::usbip {
 

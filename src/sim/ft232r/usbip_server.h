@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/bytes.h"
+#include "eventlog/bytes.h"
 #include "sim/ft232r/ft232r_device.h"
 #include "sim/ft232r/usbip_protocol.h"
 

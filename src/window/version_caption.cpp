@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/main_form.h"
-#include "app/program_state.h"
 #include "platform/system_api.h"
+#include "window/main_form.h"
+#include "window/program_state.h"
 
 namespace bw {
 

@@ -1,6 +1,6 @@
-#include "app/main_form.h"
+#include "window/main_form.h"
 
-#include "app/program_state.h"
+#include "window/program_state.h"
 
 namespace bw {
 

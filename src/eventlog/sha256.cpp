@@ -1,9 +1,9 @@
-#include "sim/sha256.h"
+#include "eventlog/sha256.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 
-namespace bw::sim {
+namespace bw {
 
 std::string Sha256Hex(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes =
@@ -11,4 +11,4 @@ std::string Sha256Hex(const std::uint8_t* data, std::size_t size) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-}  // namespace bw::sim
+}  // namespace bw

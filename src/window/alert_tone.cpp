@@ -1,9 +1,9 @@
-#include "app/alert_tone.h"
+#include "window/alert_tone.h"
 
 #include <cstring>
 
-#include "app/feedback.h"
 #include "platform/system_api.h"
+#include "window/feedback.h"
 
 namespace bw {
 

@@ -1,7 +1,7 @@
-#include "app/feedback.h"
+#include "window/feedback.h"
 
-#include "app/main_form.h"
 #include "platform/system_api.h"
+#include "window/main_form.h"
 
 namespace bw {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace bw::sim {
+namespace bw {
 
 // The digest as 64 lower-case hex digits.
 std::string Sha256Hex(const std::uint8_t* data, std::size_t size);
 
-}  // namespace bw::sim
+}  // namespace bw

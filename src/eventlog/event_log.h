@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/observer.h"
 
-namespace bw::sim {
+namespace bw {
 
 class EventLog : public EventObserver {
   public:
@@ -63,4 +63,4 @@ class EventLog : public EventObserver {
 // "clGreen", "clLime", "clBtnFace", or "$00BBGGRR" for any other colour.
 std::string ColorName(TColor color);
 
-}  // namespace bw::sim
+}  // namespace bw

@@ -26,6 +26,9 @@ class TMainForm : public TForm {
     TTimer* Timer1;
     TLabel* Label1;
 
+    // The handlers keep the names the layout gives them. The window's own are defined beside
+    // it; those that search a port or start a run are defined with the routines they call
+    // (the port choice and the port errors in ports/, the first tick and "suchen" in app/).
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void Timer1Timer(TObject* Sender);
     void ResetComSignalSignal(TObject* Sender);
@@ -41,11 +44,5 @@ class TMainForm : public TForm {
 };
 
 extern TMainForm* MainForm;
-
-// The process entry of the program (main calls it once the platform is installed).
-int WinMain();
-// Puts every piece of process-wide state back to its value at process start (the simulator
-// runs many processes in one).
-void ResetProcessState();
 
 }  // namespace bw

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace bw::sim {
+namespace bw {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -19,4 +19,4 @@ inline std::string ToHex(const Bytes& b) {
     return ToHex(b.data(), b.size());
 }
 
-}  // namespace bw::sim
+}  // namespace bw

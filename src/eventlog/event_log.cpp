@@ -1,13 +1,13 @@
-#include "sim/event_log.h"
+#include "eventlog/event_log.h"
 
 #include <cmath>
 #include <cstdio>
 
+#include "eventlog/bytes.h"
+#include "eventlog/sha256.h"
 #include "platform/controls.h"
-#include "sim/bytes.h"
-#include "sim/sha256.h"
 
-namespace bw::sim {
+namespace bw {
 namespace {
 
 // Only the stage text is a "label" of the log; the window's fixed caption is not.
@@ -156,4 +156,4 @@ void EventLog::OnExit(int code) {
     Add(e);
 }
 
-}  // namespace bw::sim
+}  // namespace bw

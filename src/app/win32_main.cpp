@@ -1,19 +1,15 @@
 // The Windows process entry: wires the native Win32 backends together, then runs the
 // program. The program takes no command-line options; BRENNWERK_EVENT_LOG asks for its trace.
 
-#include "app/main_form.h"
-#include "platform/platform.h"
+#include "app/program_process.h"
 #include "platform/win32/win32_backend.h"
-#include "trace/program_trace.h"
 
 // The system's entry point of a windowed program, declared here without the system headers.
 extern "C" int __stdcall WinMain(struct HINSTANCE__* /*instance*/, struct HINSTANCE__* /*previous*/,
                                  char* /*command_line*/, int /*show*/) {
     using namespace bw;
-    PlatformBackends b;
-    b.clock = MakeRealClock();
-    auto trace = ProgramTrace::FromEnvironment(*b.clock);  // only when asked for
-    b.timeline = std::make_unique<Timeline>(*b.clock);
+    ProgramProcess process;
+    PlatformBackends& b = process.backends;
     b.windows = MakeWin32WindowSystem();
     b.dialogs = MakeWin32Dialogs();
     b.screen = MakeWin32Screen();
@@ -26,8 +22,5 @@ extern "C" int __stdcall WinMain(struct HINSTANCE__* /*instance*/, struct HINSTA
     b.sound = MakeWin32Sound();
     b.process = MakeWin32Process();
     b.serial = MakeWin32SerialDevices(b.clock.get());
-    InstallPlatform(b.View());
-    const int code = bw::WinMain();
-    if (trace) trace->Returned(code);
-    return code;
+    return process.Run();
 }

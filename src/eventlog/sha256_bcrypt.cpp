@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "sim/sha256.h"
+#include "eventlog/sha256.h"
 
-namespace bw::sim {
+namespace bw {
 namespace {
 
 // The digest of `data` into `digest`; false when the provider refused a step.
@@ -43,4 +43,4 @@ std::string Sha256Hex(const std::uint8_t* data, std::size_t size) {
     return hex;
 }
 
-}  // namespace bw::sim
+}  // namespace bw

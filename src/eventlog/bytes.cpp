@@ -1,8 +1,8 @@
-#include "sim/bytes.h"
+#include "eventlog/bytes.h"
 
 #include <cctype>
 
-namespace bw::sim {
+namespace bw {
 namespace {
 
 int Nibble(char c) {
@@ -44,4 +44,4 @@ std::string ToHex(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
-}  // namespace bw::sim
+}  // namespace bw

@@ -1,0 +1,29 @@
+#pragma once
+// What both process entries (main.cpp on Linux, win32_main.cpp on Windows) do around the
+// backends of their system: the real clock first, with the trace that BRENNWERK_EVENT_LOG asks
+// for timed from it; then, once the entry has added its backends, the platform installed and
+// the program run.
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "trace/program_trace.h"
+
+namespace bw {
+
+class ProgramProcess {
+  public:
+    ProgramProcess();  // the real clock and its timeline; the trace, when asked for
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    // Installs the backends and runs the program; returns the process's exit code.
+    int Run();
+
+    PlatformBackends backends;
+
+  private:
+    std::unique_ptr<ProgramTrace> trace_;
+};
+
+}  // namespace bw

@@ -1,0 +1,39 @@
+#include "trace/control_centres.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "window/main_form.h"
+
+namespace bw {
+namespace {
+
+// The control's centre in the form's client area: its layout position within each parent
+// up to the form, scaled to the form's density as the window system places it.
+nlohmann::json Centre(const TControl& control, double scale) {
+    const PixelRect own = control.LayoutBounds();
+    int x = own.left + own.width / 2;
+    int y = own.top + own.height / 2;
+    for (const TControl* p = control.Parent(); p && p->Parent(); p = p->Parent()) {
+        x += p->LayoutBounds().left;
+        y += p->LayoutBounds().top;
+    }
+    return {std::lround(x * scale), std::lround(y * scale)};
+}
+
+}  // namespace
+
+void ControlCentres::OnWindow(const std::string& /*caption*/, int /*width*/, int /*height*/,
+                              bool visible) {
+    if (written_ || !visible || !MainForm) return;
+    written_ = true;
+    const double scale = MainForm->PixelsPerInch() / 96.0;
+    nlohmann::ordered_json line;
+    line["t"] = log_.Time();
+    line["ev"] = "trace";
+    line["controls"] = {{"SuchenButton", Centre(*MainForm->SuchenButton, scale)},
+                        {"ComboBox", Centre(*MainForm->ComboBox, scale)}};
+    out_ << line.dump() << '\n' << std::flush;
+}
+
+}  // namespace bw

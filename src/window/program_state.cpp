@@ -1,0 +1,14 @@
+#include "window/program_state.h"
+
+#include "platform/application.h"
+#include "window/main_form.h"
+
+namespace bw {
+
+const char* ProgramStateName() {
+    if (Application && Application->HandlerDepth() > 0) return "running";
+    if (MainForm && MainForm->SuchenButton && MainForm->SuchenButton->Enabled()) return "idle";
+    return "stalled";
+}
+
+}  // namespace bw
