@@ -5,6 +5,8 @@
 # carry their own colormap (Qt's and Wine's do), it assembles the root picture window by
 # window and leaves client areas black that the screen shows painted.
 
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
+
 SCREEN_W=1024
 SCREEN_H=600
 
@@ -25,15 +27,10 @@ screen_start() {
   SCREEN_DIR=$(mktemp -d /tmp/bw-screen.XXXXXX)
   SCREEN_PIDS=()
   trap screen_stop EXIT
-  exec 9>"$SCREEN_DIR/display"
-  Xvfb -displayfd 9 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -fbdir "$SCREEN_DIR" \
-    >"$SCREEN_DIR/xvfb.log" 2>&1 &
-  SCREEN_PIDS+=($!)
-  exec 9>&-
   local i
-  for i in $(seq 100); do [ -s "$SCREEN_DIR/display" ] && break; sleep 0.1; done
-  [ -s "$SCREEN_DIR/display" ] || { echo "FAIL: Xvfb did not start"; cat "$SCREEN_DIR/xvfb.log"; exit 1; }
-  export DISPLAY=":$(head -n1 "$SCREEN_DIR/display")"
+  xvfb_start "$SCREEN_DIR" "${SCREEN_W}x${SCREEN_H}" -fbdir "$SCREEN_DIR" 2>&1 ||
+    { echo "FAIL: Xvfb did not start"; exit 1; }
+  SCREEN_PIDS+=("$XVFB_PID")
   for i in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
   local attempt
   for attempt in 1 2 3; do
