@@ -1,8 +1,10 @@
 // The Linux process entry: wires the real backends together, then runs the program.
-// The command line (a folder to start in, --version, --help) is handled before any window.
+// The command line (a folder to start in, options, --version, --help) is handled before any
+// window; --text takes the terminal face instead (text_main.cpp).
 
 #include "app/command_line.h"
 #include "app/main_form.h"
+#include "app/text_main.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_services.h"
 #include "platform/platform.h"
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
     if (std::optional<int> ended = StartFromCommandLine(argc, argv, *MakeLinuxVersionInfo(),
                                                         *MakeLinuxProcess(argv[0] ? argv[0] : "")))
         return *ended;
+    if (TextFaceAsked()) return RunTextFace(argv[0] ? argv[0] : "");
+    if (std::optional<int> refused = RefuseWithoutDisplay()) return *refused;
     PlatformBackends b;
     b.clock = MakeRealClock();
     auto trace = ProgramTrace::FromEnvironment(*b.clock);  // only when asked for

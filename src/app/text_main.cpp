@@ -1,0 +1,79 @@
+#include "app/text_main.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "app/command_line.h"
+#include "app/main_form.h"
+#include "app/terminal_ending.h"
+#include "platform/application.h"
+#include "platform/linux/linux_interrupts.h"
+#include "platform/linux/linux_serial.h"
+#include "platform/linux/linux_services.h"
+#include "platform/platform.h"
+#include "platform/text/text_backend.h"
+#include "trace/program_trace.h"
+
+namespace bw {
+namespace {
+
+bool Named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+}  // namespace
+
+std::optional<int> RefuseWithoutDisplay() {
+    if (Named("DISPLAY") || Named("WAYLAND_DISPLAY") || Named("QT_QPA_PLATFORM"))
+        return std::nullopt;
+    std::fputs(
+        "brennwerk: kein Bildschirm gefunden (DISPLAY und WAYLAND_DISPLAY sind leer); "
+        "im Terminal läuft brennwerk --text.\n",
+        stderr);
+    return kExitUsage;
+}
+
+int RunTextFace(const std::string& argv0) {
+    // First, before any other thread exists: they all inherit the blocked signals.
+    std::atomic<bool> over{false};
+    std::unique_ptr<InterruptWatch> interrupts = WatchInterrupts([&over](int signal) {
+        // A signal in the moment before the program's application object exists halts it
+        // as soon as it does.
+        while (!HaltRunningApplication(HaltReason::Terminated, kExitBySignal + signal) && !over)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    std::unique_ptr<TextConsole> console = MakeStdioTextConsole();
+    PlatformBackends b;
+    b.clock = MakeRealClock();
+    auto trace = ProgramTrace::FromEnvironment(*b.clock);  // only when asked for
+    b.timeline = std::make_unique<Timeline>(*b.clock);
+    b.windows = MakeTextWindowSystem(*console);
+    b.dialogs = MakeTextDialogs(*console);
+    b.screen = MakeTextScreen();
+    b.registry = MakeLinuxRegistry();
+    b.devices = MakeLinuxDeviceNamespace();
+    b.probe = MakeLinuxPortProbe();
+    b.version = MakeLinuxVersionInfo();
+    b.cwd = MakeLinuxWorkingDirectory();
+    b.files = MakeLinuxFiles();
+    b.sound = MakeLinuxSound([c = console.get()] { c->Bell(); });
+    b.process = MakeLinuxProcess(argv0);
+    b.serial = MakeLinuxSerialDevices(kUucpLockDir, nullptr, b.clock.get());
+    InstallPlatform(b.View());
+    WinMain();
+    over = true;
+
+    console->Finish();
+    const int status = EndTerminalRun(console->FailureShown(), interrupts->Signal(), std::cerr);
+    console->Finish();  // the lamps' last lines, as the port closed
+    if (trace) trace->Returned(status);
+    interrupts.reset();
+    return status;
+}
+
+}  // namespace bw
