@@ -170,6 +170,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
         if (text_face) {
             code = EndTerminalRun(console.FailureShown(),
                                   interrupted ? options.interrupt_signal : 0, text_err);
+            result.terminal_status = code;
         }
         if (!events.ExitCode()) events.OnExit(code);
         end_time = events.Time();

@@ -43,6 +43,9 @@ struct RunResult {
     double end_time_ms = 0;
     std::string usage_error;  // the line a refused "args" option made the program write
     bool board_held = false;  // the board's reset or mode input still high at the end
+    // The terminal face's exit status (0, 1 after a failure message, 128 + a signal), when
+    // it ran and ended; the log's "exit" stays the program's own, as the real trace's does.
+    std::optional<int> terminal_status;
 };
 
 // Reads a scenario file; relative paths in it are taken from the file's folder.

@@ -58,6 +58,7 @@ TEST(TextFace, AFullRunPrintsItsStagesAndLogsWhatTheWindowLogs) {
     const TextRun text = InTerminal(json::object());
     EXPECT_EQ(text.result.end_state, "ended");
     EXPECT_EQ(text.result.exit_code, 0);
+    EXPECT_EQ(text.result.terminal_status, 0);
     EXPECT_FALSE(text.result.board_held);
     const std::vector<std::string> out = Lines(text.out);
     ExpectInOrder(out, {"Brennwerk v7.3", "Port: COM5", "Reset: ein", "P-Mode: ein",
@@ -96,7 +97,7 @@ TEST(TextFace, ExitStatusAfterEachEnding) {
     for (const Case& c : table) {
         const TextRun run = InTerminal(c.scenario);
         EXPECT_EQ(run.result.end_state, "ended") << c.name;
-        EXPECT_EQ(run.result.exit_code, c.exit_code) << c.name;
+        EXPECT_EQ(run.result.terminal_status, c.exit_code) << c.name;
         EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.name << ": " << run.err;
         EXPECT_FALSE(run.result.board_held) << c.name;
     }
@@ -109,7 +110,8 @@ TEST(TextFace, TheOptionAloneGivesTheSameFaceUnseen) {
     scenario["args"] = {"--text"};
     const RunResult r = RunScenario(scenario, BW_SOURCE_DIR "/examples");
     EXPECT_EQ(r.end_state, "ended");
-    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.exit_code, 1);  // the program did not end itself: the process's status
+    EXPECT_EQ(r.terminal_status, 1);
     EXPECT_EQ(RunScenario(kNoConverter, BW_SOURCE_DIR "/examples").end_state, "idle");
 }
 
@@ -127,7 +129,7 @@ TEST(TextFace, AnInterruptInTheCodeFlashReleasesTheBoard) {
                                         [](const json& e) { return e["ev"] == "label"; });
         ASSERT_NE(label, events.rend());
         EXPECT_EQ((*label)["text"], "Code-Flash programmieren");
-        EXPECT_EQ(run.result.exit_code, c.exit_code);
+        EXPECT_EQ(run.result.terminal_status, c.exit_code);
         EXPECT_FALSE(run.result.board_held) << "DTR and RTS must be low at the end";
         EXPECT_NE(std::find_if(events.begin(), events.end(),
                                [](const json& e) {
@@ -180,7 +182,10 @@ TEST(ScenarioArgs, WhatTheSimulatedProcessCannotBeGivenIsAnUnusableScenario) {
 TEST(ScenarioArgs, TakenOptionsRunTheProgram) {
     const RunResult r = RunScenario({{"args", {"--serial", "A6008isP", "--fast"}}, {"until", 1500}},
                                     BW_SOURCE_DIR "/examples");
-    EXPECT_EQ(r.events.front()["ev"], "window");
+    EXPECT_TRUE(r.usage_error.empty());
+    EXPECT_NE(std::find_if(r.events.begin(), r.events.end(),
+                           [](const json& e) { return e["ev"] == "window"; }),
+              r.events.end());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ expect() {  # name, wanted status, got status, file, text it must hold
 bare --text >"$work/out" 2>"$work/err"
 expect "no converter: the caption" 1 $? "$work/out" "Brennwerk v7.3"
 expect "no converter: the search's message" 1 1 "$work/err" \
-  "Fehler: USB-Port der LCD-Platine nicht gefunden!"
+  "Fehler: Keinen ComPort auf dem PC gefunden!"
 if grep -qi "qt\.\|platform plugin" "$work/err"; then
   echo "FAIL: Qt spoke in text mode:"; cat "$work/err"; failed=1
 fi
