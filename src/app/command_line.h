@@ -22,8 +22,8 @@ enum class PathKind { Missing, Folder, File };
 struct CommandLine {
     enum class Action { Start, ShowVersion, ShowHelp, Refuse };
     Action action = Action::Start;
-    std::string folder;   // Start: the folder to start in; empty keeps the working directory
-    std::string message;  // Refuse: what is wrong, one line
+    std::string folder;      // Start: the folder to start in; empty keeps the working directory
+    std::string message;     // Refuse: what is wrong, one line
     ProgramOptions options;  // Start: the options given
 };
 

@@ -54,7 +54,8 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
                                             : a == "--port" ? &parsed.options.port
                                                             : nullptr;
         if (!flag && !value)
-            return Refuse("unbekannte Option " + Quoted(a) + " (brennwerk --help zeigt den Aufruf).");
+            return Refuse("unbekannte Option " + Quoted(a) +
+                          " (brennwerk --help zeigt den Aufruf).");
         if (!first_time(a)) return Refuse("Option " + Quoted(a) + " ist doppelt angegeben.");
         if (flag) {
             *flag = true;

@@ -77,9 +77,8 @@ int main(int argc, char** argv) {
     return bw::sim::RunScenarioTool("brennwerk-sim", [&] {
         nlohmann::json scenario = bw::sim::LoadScenarioFile(cl.scenario);
         std::string base = std::filesystem::path(cl.scenario).parent_path().string();
-        bw::sim::RunResult r = bw::sim::RunScenario(scenario, base.empty() ? "." : base,
-                                                     cl.options,
-                                                     cl.options.text ? nullptr : &std::cout);
+        bw::sim::RunResult r = bw::sim::RunScenario(scenario, base.empty() ? "." : base, cl.options,
+                                                    cl.options.text ? nullptr : &std::cout);
         if (!r.usage_error.empty()) std::cerr << r.usage_error << "\n";
         if (!cl.flash_out.empty() && !WriteFlash(cl.flash_out, r)) {
             std::cerr << "brennwerk-sim: cannot write " << cl.flash_out << "\n";

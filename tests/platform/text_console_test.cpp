@@ -68,10 +68,11 @@ std::vector<Case> Cases() {
          "Code-Flash programmieren\n"
          "\r[                    ]   4 %  Code-Flash programmieren\x1b[K"
          "\r[##                  ]  12 %  Code-Flash programmieren\x1b[K"
-         "\r" + kBar40 + "\x1b[K" + "\r" + kBar100 + "\x1b[K\nCode-Flash programmiert\n",
+         "\r" +
+             kBar40 + "\x1b[K" + "\r" + kBar100 + "\x1b[K\nCode-Flash programmiert\n",
          "Code-Flash programmieren\n"
-         "[##                  ]  10 %  Code-Flash programmieren\n" + kBar40 + "\n" + kBar100 +
-             "\nCode-Flash programmiert\n",
+         "[##                  ]  10 %  Code-Flash programmieren\n" +
+             kBar40 + "\n" + kBar100 + "\nCode-Flash programmiert\n",
          ""},
         {"a new stage starts its bar afresh; the old one stays",
          {Status("Code-Flash programmieren"), Progress(100), Progress(0),
@@ -93,7 +94,8 @@ std::vector<Case> Cases() {
         {"the success box and an unexpected error keep their captions",
          {Box(DialogKind::Information, "Information", "Programmierung erfolgreich beendet!"),
           Box(DialogKind::Exception, "Brennwerk", "Zugriffsverletzung."), Finish()},
-         "", "",
+         "",
+         "",
          "Information: Programmierung erfolgreich beendet!\nBrennwerk: Zugriffsverletzung.\n"},
     };
 }

@@ -21,8 +21,8 @@ struct Case {
     std::string refusal;                  // Refuse: a part of the line
 };
 
-ProgramOptions With(std::optional<std::string> serial, std::optional<std::string> port,
-                    bool fast, bool text, bool list) {
+ProgramOptions With(std::optional<std::string> serial, std::optional<std::string> port, bool fast,
+                    bool text, bool list) {
     return ProgramOptions{std::move(serial), std::move(port), fast, text, list};
 }
 
@@ -55,12 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{}, Action::Run, kNone, {}, ""},
         Case{{"--text"}, Action::Run, With({}, {}, false, true, false), {}, ""},
         Case{{"--fast", "--list"}, Action::Run, With({}, {}, true, false, true), {}, ""},
-        Case{{"--serial", "A6008isP"}, Action::Run, With("A6008isP", {}, false, false, false),
-             {}, ""},
-        Case{{"--port", "ttyUSB1", "--serial", "FT1", "fw"}, Action::Run,
-             With("FT1", "ttyUSB1", false, false, false), {"fw"}, ""},
-        Case{{"fw", "--text", "--port", "/dev/ttyUSB1"}, Action::Run,
-             With({}, "/dev/ttyUSB1", false, true, false), {"fw"}, ""},
+        Case{{"--serial", "A6008isP"},
+             Action::Run,
+             With("A6008isP", {}, false, false, false),
+             {},
+             ""},
+        Case{{"--port", "ttyUSB1", "--serial", "FT1", "fw"},
+             Action::Run,
+             With("FT1", "ttyUSB1", false, false, false),
+             {"fw"},
+             ""},
+        Case{{"fw", "--text", "--port", "/dev/ttyUSB1"},
+             Action::Run,
+             With({}, "/dev/ttyUSB1", false, true, false),
+             {"fw"},
+             ""},
         Case{{"--", "--text"}, Action::Run, kNone, {"--text"}, ""},
         Case{{"-"}, Action::Run, kNone, {"-"}, ""},
         Case{{"--text", "--help"}, Action::ShowHelp, kNone, {}, ""},

@@ -61,9 +61,8 @@ TEST(TextFace, AFullRunPrintsItsStagesAndLogsWhatTheWindowLogs) {
     EXPECT_EQ(text.result.terminal_status, 0);
     EXPECT_FALSE(text.result.board_held);
     const std::vector<std::string> out = Lines(text.out);
-    ExpectInOrder(out, {"Brennwerk v7.3", "Port: COM5", "Reset: ein", "P-Mode: ein",
-                        "Reset: aus", "Connect", "Flash löschen", "Flash gelöscht",
-                        "Code-Flash programmieren",
+    ExpectInOrder(out, {"Brennwerk v7.3", "Port: COM5", "Reset: ein", "P-Mode: ein", "Reset: aus",
+                        "Connect", "Flash löschen", "Flash gelöscht", "Code-Flash programmieren",
                         "[##                  ]  10 %  Code-Flash programmieren",
                         "[####################] 100 %  Code-Flash programmieren",
                         "Code-Flash programmiert", "Daten-Flash programmieren",
@@ -90,7 +89,9 @@ TEST(TextFace, ExitStatusAfterEachEnding) {
         {"success", json::object(), 0, "Information: Programmierung erfolgreich beendet!"},
         {"no converter: the search's message, and the program ends", kNoConverter, 1,
          "Fehler: USB-Port der LCD-Platine nicht gefunden!"},
-        {"no firmware file: the run's failure", {{"firmware", nullptr}}, 1,
+        {"no firmware file: the run's failure",
+         {{"firmware", nullptr}},
+         1,
          "Fehler: Datei \"Firmware.mot\" kann nicht geöffnet werden!"},
         {"a board without echo", {{"board", {{"dsr", "off"}}}}, 1, "Fehler: "},
     };
@@ -131,11 +132,10 @@ TEST(TextFace, AnInterruptInTheCodeFlashReleasesTheBoard) {
         EXPECT_EQ((*label)["text"], "Code-Flash programmieren");
         EXPECT_EQ(run.result.terminal_status, c.exit_code);
         EXPECT_FALSE(run.result.board_held) << "DTR and RTS must be low at the end";
-        EXPECT_NE(std::find_if(events.begin(), events.end(),
-                               [](const json& e) {
-                                   return e["ev"] == "port" && e["action"] == "close";
-                               }),
-                  events.end());
+        EXPECT_NE(
+            std::find_if(events.begin(), events.end(),
+                         [](const json& e) { return e["ev"] == "port" && e["action"] == "close"; }),
+            events.end());
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("DTR und RTS sind aus"), std::string::npos) << run.err;
         EXPECT_NE(run.out.find("P-Mode: aus"), std::string::npos) << run.out;

@@ -42,8 +42,8 @@ class TextConsole {
     std::string status_;
     std::string port_;
     int position_ = 0;
-    int decile_shown_ = 0;     // pipe: the last tenth written as a line
-    bool bar_drawn_ = false;   // terminal: a bar stands on the current line, not yet ended
+    int decile_shown_ = 0;    // pipe: the last tenth written as a line
+    bool bar_drawn_ = false;  // terminal: a bar stands on the current line, not yet ended
     bool lamps_[2] = {false, false};
     bool failure_shown_ = false;
     bool success_shown_ = false;
