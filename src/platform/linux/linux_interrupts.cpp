@@ -27,12 +27,14 @@ class SignalThread : public InterruptWatch {
         : interrupted_(std::move(interrupted)) {
         const sigset_t set = Interrupts();
         pthread_sigmask(SIG_BLOCK, &set, &previous_);
+        previous_pipe_ = signal(SIGPIPE, SIG_IGN);
         thread_ = std::thread([this] { Watch(); });
     }
 
     ~SignalThread() override {
         stop_ = true;
         thread_.join();
+        signal(SIGPIPE, previous_pipe_ == SIG_ERR ? SIG_DFL : previous_pipe_);
         pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
 
@@ -60,6 +62,7 @@ class SignalThread : public InterruptWatch {
 
     std::function<void(int)> interrupted_;
     sigset_t previous_{};
+    sighandler_t previous_pipe_ = SIG_DFL;
     std::atomic<bool> stop_{false};
     std::atomic<int> signal_{0};
     std::thread thread_;
