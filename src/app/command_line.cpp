@@ -13,13 +13,13 @@ namespace {
 constexpr const char* kFirmwareFileName = "Firmware.mot";
 
 CommandLine Refuse(std::string message) {
-    return {CommandLine::Action::Refuse, "", "brennwerk: " + std::move(message)};
+    return {CommandLine::Action::Refuse, "", "brennwerk: " + std::move(message), {}};
 }
 
 CommandLine StartIn(const std::string& path, PathKind kind) {
     namespace fs = std::filesystem;
     if (kind == PathKind::Missing) return Refuse("\"" + path + "\" gibt es nicht.");
-    if (kind == PathKind::Folder) return {CommandLine::Action::Start, path, ""};
+    if (kind == PathKind::Folder) return {CommandLine::Action::Start, path, "", {}};
     // The program always reads Firmware.mot in its folder: starting it on any other file
     // would program a firmware the operator did not choose.
     const fs::path file(path);
@@ -28,33 +28,34 @@ CommandLine StartIn(const std::string& path, PathKind kind) {
                       "; Brennwerk programmiert die Datei " + kFirmwareFileName +
                       " ihres Ordners.");
     const fs::path folder = file.parent_path();
-    return {CommandLine::Action::Start, folder.empty() ? "." : folder.string(), ""};
+    return {CommandLine::Action::Start, folder.empty() ? "." : folder.string(), "", {}};
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::function<PathKind(const std::string&)>& kind_of) {
-    std::vector<std::string> paths;
-    bool options_ended = false;
-    for (const std::string& a : arguments) {
-        if (options_ended || a.empty() || a[0] != '-' || a == "-") {
-            paths.push_back(a);
-        } else if (a == "--") {
-            options_ended = true;
-        } else if (a == "--version") {
-            return {CommandLine::Action::ShowVersion, "", ""};
-        } else if (a == "--help" || a == "-h") {
-            return {CommandLine::Action::ShowHelp, "", ""};
-        } else {
-            return Refuse("unbekannte Option \"" + a + "\" (brennwerk --help zeigt den Aufruf).");
-        }
+    const ParsedOptions parsed = ParseProgramOptions(arguments);
+    switch (parsed.action) {
+        case ParsedOptions::Action::ShowVersion:
+            return {CommandLine::Action::ShowVersion, "", "", {}};
+        case ParsedOptions::Action::ShowHelp:
+            return {CommandLine::Action::ShowHelp, "", "", {}};
+        case ParsedOptions::Action::Refuse:
+            return {CommandLine::Action::Refuse, "", parsed.refusal, {}};
+        case ParsedOptions::Action::Run:
+            break;
     }
-    if (paths.empty()) return {};
+    const std::vector<std::string>& paths = parsed.positional;
+    CommandLine command;
     if (paths.size() > 1)
-        return Refuse("zu viele Angaben; erwartet wird ein Ordner oder eine Firmware.mot.");
-    if (paths[0].empty()) return Refuse("leerer Pfad.");
-    return StartIn(paths[0], kind_of(paths[0]));
+        command = Refuse("zu viele Angaben; erwartet wird ein Ordner oder eine Firmware.mot.");
+    else if (paths.size() == 1 && paths[0].empty())
+        command = Refuse("leerer Pfad.");
+    else if (paths.size() == 1)
+        command = StartIn(paths[0], kind_of(paths[0]));
+    if (command.action == CommandLine::Action::Start) command.options = parsed.options;
+    return command;
 }
 
 PathKind PathKindOnDisk(const std::string& path) {
@@ -65,11 +66,17 @@ PathKind PathKindOnDisk(const std::string& path) {
 }
 
 std::string UsageText() {
-    return "Aufruf: brennwerk [ORDNER | ORDNER/Firmware.mot]\n"
+    return "Aufruf: brennwerk [OPTIONEN] [ORDNER | ORDNER/Firmware.mot]\n"
            "Programmiert die Datei Firmware.mot aus ORDNER (ohne Angabe: aus dem aktuellen\n"
            "Ordner) über den USB-Seriell-Wandler in die LCD-Platine.\n"
-           "  --help     diesen Text zeigen\n"
-           "  --version  die Version zeigen\n";
+           "  --text       im Terminal statt im Fenster (kein Bildschirm nötig); Exit-Status\n"
+           "               0 Erfolg, 1 Fehlermeldung, 2 Aufruf falsch, 130/143 abgebrochen\n"
+           "  --serial S   nur den Wandler mit der USB-Seriennummer S nehmen\n"
+           "  --port P     nur den Wandler am Port P nehmen (ttyUSB1 oder /dev/ttyUSB1)\n"
+           "  --list       die Wandler auflisten, die die Suche nehmen würde\n"
+           "  --fast       schnell programmieren: die Platine fragen statt fest zu warten\n"
+           "  --help       diesen Text zeigen\n"
+           "  --version    die Version zeigen\n";
 }
 
 std::string FullVersionText(const std::vector<std::uint8_t>& block) {
@@ -104,6 +111,7 @@ std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& vers
         case CommandLine::Action::Start:
             break;
     }
+    SetCurrentOptions(command.options);
     if (!command.folder.empty()) {
         std::error_code error;
         std::filesystem::current_path(command.folder, error);

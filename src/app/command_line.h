@@ -1,7 +1,8 @@
 #pragma once
-// The Linux program's command line: `brennwerk [FOLDER | FOLDER/Firmware.mot]`, so that a
-// desktop menu or a file manager can start it in the firmware's folder; `--version` and
-// `--help` answer without a window. Everything here happens before any window exists.
+// The Linux program's command line: `brennwerk [OPTIONS] [FOLDER | FOLDER/Firmware.mot]`, so
+// that a desktop menu or a file manager can start it in the firmware's folder; `--version` and
+// `--help` answer without a window; the program's options (options/program_options.h) are
+// taken as they are given. Everything here happens before any window exists.
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "options/program_options.h"
 #include "platform/os_services.h"
 
 namespace bw {
@@ -20,8 +22,9 @@ enum class PathKind { Missing, Folder, File };
 struct CommandLine {
     enum class Action { Start, ShowVersion, ShowHelp, Refuse };
     Action action = Action::Start;
-    std::string folder;   // Start: the folder to start in; empty keeps the working directory
-    std::string message;  // Refuse: what is wrong, one line
+    std::string folder;      // Start: the folder to start in; empty keeps the working directory
+    std::string message;     // Refuse: what is wrong, one line
+    ProgramOptions options;  // Start: the options given
 };
 
 // `arguments` without argument 0; `kind_of` tells what a path names.
@@ -35,7 +38,8 @@ std::string FullVersionText(const std::vector<std::uint8_t>& block);
 
 // Parses the process's arguments and acts on them: prints the version or the usage, refuses
 // with a one-line message on standard error, or enters the folder to start in. Returns the
-// exit code when the process ends here, nothing when the program is to start.
+// exit code when the process ends here, nothing when the program is to start (its options
+// then in force: CurrentOptions()).
 std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& version,
                                         const ProcessControl& process);
 

@@ -10,9 +10,10 @@ ProgramProcess::ProgramProcess() {
     backends.timeline = std::make_unique<Timeline>(*backends.clock);
 }
 
-int ProgramProcess::Run() {
+int ProgramProcess::Run(const std::function<int(int)>& ending) {
     InstallPlatform(backends.View());
-    const int code = WinMain();
+    int code = WinMain();
+    if (ending) code = ending(code);
     if (trace_) trace_->Returned(code);
     return code;
 }

@@ -4,6 +4,7 @@
 // for timed from it; then, once the entry has added its backends, the platform installed and
 // the program run.
 
+#include <functional>
 #include <memory>
 
 #include "platform/platform.h"
@@ -17,8 +18,9 @@ class ProgramProcess {
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
-    // Installs the backends and runs the program; returns the process's exit code.
-    int Run();
+    // Installs the backends and runs the program; returns the process's exit code, which
+    // `ending` (when given) makes of the program's own.
+    int Run(const std::function<int(int)>& ending = {});
 
     PlatformBackends backends;
 

@@ -17,6 +17,11 @@ namespace {
 constexpr double kMaxNativeWaitMs = 10;  // how long the real-time loop sleeps in one go
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// The application object that exists now, for other threads: it cannot go away while one
+// of them halts it.
+std::mutex g_existing_mutex;
+TApplication* g_existing = nullptr;
+
 std::uintptr_t ThisThread() {
     return std::hash<std::thread::id>{}(std::this_thread::get_id());
 }
@@ -41,9 +46,13 @@ class ModalScope {
 
 TApplication::TApplication() : gui_thread_(ThisThread()) {
     Application = this;
+    std::lock_guard existing(g_existing_mutex);
+    g_existing = this;
 }
 
 TApplication::~TApplication() {
+    std::lock_guard existing(g_existing_mutex);
+    if (g_existing == this) g_existing = nullptr;
     {
         // Release any thread still waiting for a posted function, and let it leave Post
         // before the mutex it waits on goes away.
@@ -79,6 +88,7 @@ int TApplication::Run() {
     while (!terminated_ && halted_ == HaltReason::None) {
         if (ProcessPending()) continue;
         if (terminated_ || halted_ != HaltReason::None) break;
+        if (WindowSystem* ws = Services().windows; ws && ws->ActWhileIdle()) continue;
         Clock* clock = Services().clock;
         bool idle_virtual = clock && clock->IsVirtual() && NextTimerDue() == kInfinity &&
                             (!Services().timeline || Services().timeline->NextDue() == kInfinity);
@@ -260,6 +270,13 @@ void TApplication::Halt(HaltReason reason, int code) {
     }
     done_cv_.notify_all();
     if (WindowSystem* ws = Services().windows) ws->Wake();
+}
+
+bool HaltRunningApplication(HaltReason reason, int code) {
+    std::lock_guard existing(g_existing_mutex);
+    if (!g_existing) return false;
+    g_existing->Halt(reason, code);
+    return true;
 }
 
 void TApplication::ThrowIfHalted() const {

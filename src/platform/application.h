@@ -122,6 +122,10 @@ class TApplication {
 
 extern TApplication* Application;
 
+// Halts the application object that exists now, as Halt does, from any thread (a watch of the
+// process's signals); false when there is none.
+bool HaltRunningApplication(HaltReason reason, int code);
+
 // Message dialogs.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 using TMsgDlgButtons = std::uint16_t;  // a set: bit n stands for button n

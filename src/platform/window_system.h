@@ -63,6 +63,10 @@ class WindowSystem {
     virtual void WaitNativeEvents(double max_ms) = 0;
     // Thread-safe: makes a running WaitNativeEvents return.
     virtual void Wake() = 0;
+    // The message loop has handled everything and is about to wait for what comes next. A
+    // backend with no operator behind it may act for one now; true: it did (the loop looks
+    // again before it waits).
+    virtual bool ActWhileIdle() { return false; }
 };
 
 // Modal message dialogs (a separate service so a simulated operator can answer them).

@@ -1,7 +1,10 @@
-// brennwerk-sim [--gui] [--realtime] [--flash-out FILE] SCENARIO.json
+// brennwerk-sim [--gui | --text] [--realtime] [--flash-out FILE] SCENARIO.json
 // Runs the program against a simulated PC and board and writes the event log to standard
-// output. Exit status: 0 the scenario ran, 2 unusable scenario or command line, 1 internal
-// failure.
+// output; with --text the program's terminal face takes standard output instead (as
+// `brennwerk --text` shows a run) and no log is written. Exit status: 0 the scenario ran,
+// 2 unusable scenario or command line, 1 internal failure.
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +28,8 @@ struct CommandLine {
 
 int Usage(const std::string& problem) {
     std::cerr << "brennwerk-sim: " << problem << "\n"
-              << "usage: brennwerk-sim [--gui] [--realtime] [--flash-out FILE] SCENARIO.json\n";
+              << "usage: brennwerk-sim [--gui | --text] [--realtime] [--flash-out FILE] "
+                 "SCENARIO.json\n";
     return kUnusable;
 }
 
@@ -35,6 +39,8 @@ std::string Parse(int argc, char** argv, CommandLine& cl) {
         std::string arg = argv[i];
         if (arg == "--gui") {
             cl.options.gui = true;
+        } else if (arg == "--text") {
+            cl.options.text = true;
         } else if (arg == "--realtime") {
             cl.options.realtime = true;
         } else if (arg == "--flash-out") {
@@ -46,6 +52,7 @@ std::string Parse(int argc, char** argv, CommandLine& cl) {
             cl.scenario = arg;
         }
     }
+    if (cl.options.gui && cl.options.text) return "--gui and --text exclude each other";
     return cl.scenario.empty() ? "no scenario file given" : "";
 }
 
@@ -62,11 +69,17 @@ int main(int argc, char** argv) {
     CommandLine cl;
     std::string problem = Parse(argc, argv, cl);
     if (!problem.empty()) return Usage(problem);
+    if (cl.options.text) {
+        cl.options.text_out = &std::cout;
+        cl.options.text_err = &std::cerr;
+        cl.options.text_terminal = ::isatty(STDOUT_FILENO) == 1;
+    }
     return bw::sim::RunScenarioTool("brennwerk-sim", [&] {
         nlohmann::json scenario = bw::sim::LoadScenarioFile(cl.scenario);
         std::string base = std::filesystem::path(cl.scenario).parent_path().string();
-        bw::sim::RunResult r =
-            bw::sim::RunScenario(scenario, base.empty() ? "." : base, cl.options, &std::cout);
+        bw::sim::RunResult r = bw::sim::RunScenario(scenario, base.empty() ? "." : base, cl.options,
+                                                    cl.options.text ? nullptr : &std::cout);
+        if (!r.usage_error.empty()) std::cerr << r.usage_error << "\n";
         if (!cl.flash_out.empty() && !WriteFlash(cl.flash_out, r)) {
             std::cerr << "brennwerk-sim: cannot write " << cl.flash_out << "\n";
             return kInternalFailure;

@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/terminal_ending.h"
 #include "app/winmain.h"
 #include "eventlog/event_log.h"
+#include "options/program_options.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/text/text_backend.h"
 #include "sim/board_summary.h"
 #include "sim/scenario.h"
 #include "sim/sim_dialogs.h"
@@ -19,6 +22,8 @@
 
 namespace bw::sim {
 namespace {
+
+constexpr int kProgramUsageError = 2;
 
 // Installs a platform and the event log for one run and puts back what was there before,
 // on every way out.
@@ -40,28 +45,75 @@ class Installation {
     EventObserver* log_;
 };
 
+// The options of a scenario's "args" hold for one run only.
+class OptionsInForce {
+  public:
+    explicit OptionsInForce(const ProgramOptions& options) : saved_(CurrentOptions()) {
+        SetCurrentOptions(options);
+    }
+    ~OptionsInForce() { SetCurrentOptions(saved_); }
+    OptionsInForce(const OptionsInForce&) = delete;
+    OptionsInForce& operator=(const OptionsInForce&) = delete;
+
+  private:
+    ProgramOptions saved_;
+};
+
+// Where the terminal face writes when nobody is to see it.
+class Discard : public std::streambuf {
+  protected:
+    int overflow(int c) override { return c == EOF ? 0 : c; }
+};
+
+// A refused option ends the program before its window exists: the log holds its exit alone.
+RunResult UsageErrorRun(SimPc& pc, const std::string& refusal, std::ostream* log) {
+    EventLog events(pc.clock(), log);
+    events.SetOrigin(pc.clock().Now());
+    events.OnExit(kProgramUsageError);
+    RunResult result;
+    result.end_state = "ended";
+    events.End(0, result.end_state, BoardSummary(pc.board()));
+    result.events = events.Events();
+    result.exit_code = events.ExitCode();
+    std::copy(pc.board().Flash().begin(), pc.board().Flash().end(), result.flash.begin());
+    result.usage_error = refusal;
+    return result;
+}
+
 }  // namespace
 
 RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& base_dir,
                       const RunOptions& options, std::ostream* log) {
     const Scenario scenario = ParseScenario(scenario_json, base_dir);
-    if (!options.gui) {
+    const ParsedOptions parsed = ParseProgramOptions(scenario.args);
+    SimPc pc(scenario, options.realtime);
+    if (parsed.action == ParsedOptions::Action::Refuse)
+        return UsageErrorRun(pc, parsed.refusal, log);
+    const bool text_face = options.text || parsed.options.text;
+    if (!options.gui && !text_face) {
         // Headless: Qt draws into memory; no display is needed. Its complaints about what a
         // memory screen cannot do (raise a window, ...) say nothing about the program.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("QT_LOGGING_RULES", "default.warning=false", 0);
     }
 
-    SimPc pc(scenario, options.realtime);
-    std::unique_ptr<WindowSystem> windows = MakeQtWindowSystem();
+    Discard discard;
+    std::ostream unseen(&discard);
+    std::ostream& text_err = options.text_err ? *options.text_err : unseen;
+    TextConsole console(options.text_out ? *options.text_out : unseen, text_err,
+                        options.text_terminal);
+    std::unique_ptr<WindowSystem> windows =
+        text_face ? MakeTextWindowSystem(console) : MakeQtWindowSystem();
     std::unique_ptr<Dialogs> dialogs;
     if (options.gui)
         dialogs = MakeQtDialogs();
     else
         dialogs = std::make_unique<OperatorDialogs>(pc.timeline(), scenario.dialog_ms);
-    Platform platform = pc.Services();
+    if (text_face) dialogs = MakeTextDialogs(console, std::move(dialogs));
+    Platform platform = pc.Services();  // its screen has the scenario's density, without Qt
     platform.windows = windows.get();
     platform.dialogs = dialogs.get();
+    OptionsInForce in_force(parsed.options);
 
     EventLog events(pc.clock(), log);
     const double origin = pc.clock().Now();
@@ -88,6 +140,15 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
         dialogs->CloseAll();
     });
 
+    bool interrupted = false;
+    if (options.interrupt_signal != 0) {
+        pc.timeline().ScheduleAt(origin + options.interrupt_at_ms, [&] {
+            if (!Application || Application->Halted() != HaltReason::None) return;
+            interrupted = HaltRunningApplication(HaltReason::Terminated,
+                                                 kExitBySignal + options.interrupt_signal);
+        });
+    }
+
     int code = 0;
     try {
         code = WinMain();
@@ -101,10 +162,16 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     } else {
         // The process ended: by ExitProcess, or by its message loop ending (window closed).
         result.end_state = "ended";
+        if (text_face) {
+            code = EndTerminalRun(console.FailureShown(),
+                                  interrupted ? options.interrupt_signal : 0, text_err);
+            result.terminal_status = code;
+        }
         if (!events.ExitCode()) events.OnExit(code);
         end_time = events.Time();
     }
     pc.board().Settle(pc.clock().Now());
+    result.board_held = pc.board().EchoLines() != 0;
     events.End(end_time, result.end_state, BoardSummary(pc.board()));
     result.events = events.Events();
     result.exit_code = events.ExitCode();

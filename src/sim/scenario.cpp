@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "options/program_options.h"
 #include "sim/scenario_fields.h"
 #include "sim/scenario_files.h"
 #include "sim/simulation.h"
@@ -201,6 +202,23 @@ std::vector<OperatorAction> ParseOperator(const Field& f) {
     return out;
 }
 
+// The options as the program's command line gives them. A refused option is the program's own
+// usage error and stays for the run to show; what the simulated process cannot be given (a
+// folder to start in, a question answered without starting) makes the scenario unusable.
+std::vector<std::string> ParseArgs(const Field& f) {
+    f.ExpectArray();
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < f.value().size(); ++i) args.push_back(f.Element(i).String());
+    const ParsedOptions parsed = ParseProgramOptions(args);
+    if (parsed.action == ParsedOptions::Action::ShowHelp ||
+        parsed.action == ParsedOptions::Action::ShowVersion)
+        f.Fail("--help and --version are not modelled");
+    if (parsed.action == ParsedOptions::Action::Run && !parsed.positional.empty())
+        f.Fail("a positional argument (a folder) is not modelled: \"" + parsed.positional[0] +
+               "\"");
+    return args;
+}
+
 Scenario Defaults() {
     Scenario s;
     s.serial_ports = {StringValue("\\Device\\Serial0", "COM1"),
@@ -230,7 +248,7 @@ std::string DefaultFirmwarePath() {
 Scenario ParseScenario(const nlohmann::json& j, const std::string& base_dir) {
     Field root(j, "");
     root.ExpectObject({"ppi", "version", "cwd", "firmware", "serial_ports", "device_names",
-                       "registry", "ports", "board", "operator", "dialog_ms", "until"});
+                       "registry", "ports", "board", "operator", "dialog_ms", "until", "args"});
     Scenario s = Defaults();
     auto has = [&](const char* name) { return j.contains(name); };
     if (has("ppi")) s.ppi = root.Member("ppi").PositiveInt();
@@ -247,6 +265,7 @@ Scenario ParseScenario(const nlohmann::json& j, const std::string& base_dir) {
     if (has("operator")) s.operator_actions = ParseOperator(root.Member("operator"));
     if (has("dialog_ms")) s.dialog_ms = root.Member("dialog_ms").NonNegativeNumber();
     if (has("until")) s.until = root.Member("until").NonNegativeNumber();
+    if (has("args")) s.args = ParseArgs(root.Member("args"));
     // The file last: a scenario with a bad field is refused before any file is read.
     if (has("firmware")) {
         ParseFirmware(root.Member("firmware"), base_dir, s);

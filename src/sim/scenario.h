@@ -72,6 +72,9 @@ struct Scenario {
     std::vector<OperatorAction> operator_actions;
     double dialog_ms = 0;
     double until = 600000;
+    // The program's command-line options ("args"); a refused one is the program's usage
+    // error, which the run shows (exit 2 before the window).
+    std::vector<std::string> args;
 };
 
 // The key of the serial-port map in HKEY_LOCAL_MACHINE.

@@ -23,6 +23,16 @@ struct ScenarioError : std::runtime_error {
 struct RunOptions {
     bool gui = false;       // the window on the real display, dialogs answered by a real click
     bool realtime = false;  // waits and the wire take real time
+    // The terminal face (as `brennwerk --text`) written to these streams; `terminal`: the bar
+    // is redrawn in place. A scenario whose "args" hold --text runs the same face unseen.
+    bool text = false;
+    std::ostream* text_out = nullptr;
+    std::ostream* text_err = nullptr;
+    bool text_terminal = false;
+    // A signal (its number; 0: none) that reaches the terminal face's process at this time,
+    // as Ctrl-C (2) or SIGTERM (15) would.
+    int interrupt_signal = 0;
+    double interrupt_at_ms = 0;
 };
 
 struct RunResult {
@@ -31,6 +41,11 @@ struct RunResult {
     std::optional<int> exit_code;             // the simulated process's exit code, if it ended
     std::array<std::uint8_t, 65536> flash{};  // the board's flash at the end
     double end_time_ms = 0;
+    std::string usage_error;  // the line a refused "args" option made the program write
+    bool board_held = false;  // the board's reset or mode input still high at the end
+    // The terminal face's exit status (0, 1 after a failure message, 128 + a signal), when
+    // it ran and ended; the log's "exit" stays the program's own, as the real trace's does.
+    std::optional<int> terminal_status;
 };
 
 // Reads a scenario file; relative paths in it are taken from the file's folder.

@@ -71,11 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"/home/op/fw/Neu.mot"}, Action::Refuse, "", "ist nicht Firmware.mot"},
         Case{{"/home/op/fw/firmware.mot"}, Action::Refuse, "", "ist nicht Firmware.mot"},
         Case{{"fw", "/home/op/fw"}, Action::Refuse, "", "zu viele Angaben"},
-        Case{{""}, Action::Refuse, "", "leerer Pfad"}));
+        Case{{""}, Action::Refuse, "", "leerer Pfad"},
+        // The program's options go with a folder, before or after it.
+        Case{{"--text", "fw"}, Action::Start, "fw", ""},
+        Case{{"fw", "--fast"}, Action::Start, "fw", ""},
+        Case{{"--serial"}, Action::Refuse, "", "\"--serial\" braucht einen Wert"},
+        Case{{"--text", "fw", "--text"}, Action::Refuse, "", "\"--text\" ist doppelt"}));
 
 TEST(CommandLine, UsageNamesTheFormsAndOptions) {
     const std::string usage = UsageText();
-    for (const char* part : {"brennwerk [ORDNER | ORDNER/Firmware.mot]", "--help", "--version"})
+    for (const char* part : {"brennwerk [OPTIONEN] [ORDNER | ORDNER/Firmware.mot]", "--help",
+                             "--version", "--text", "--serial S", "--port P", "--list", "--fast"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 

@@ -1,0 +1,21 @@
+#include "app/linux_system.h"
+
+#include "platform/linux/linux_serial.h"
+#include "platform/linux/linux_services.h"
+
+namespace bw {
+
+void AddLinuxSystemBackends(PlatformBackends& b, const std::string& argv0,
+                            std::function<void()> bell) {
+    b.registry = MakeLinuxRegistry();
+    b.devices = MakeLinuxDeviceNamespace();
+    b.probe = MakeLinuxPortProbe();
+    b.version = MakeLinuxVersionInfo();
+    b.cwd = MakeLinuxWorkingDirectory();
+    b.files = MakeLinuxFiles();
+    b.sound = MakeLinuxSound(std::move(bell));
+    b.process = MakeLinuxProcess(argv0);
+    b.serial = MakeLinuxSerialDevices(kUucpLockDir, nullptr, b.clock.get());
+}
+
+}  // namespace bw

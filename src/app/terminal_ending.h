@@ -1,0 +1,18 @@
+#pragma once
+// How the terminal face (`brennwerk --text`) ends once the program has returned; shared by the
+// Linux program and the simulator.
+
+#include <ostream>
+
+namespace bw {
+
+constexpr int kExitFailureShown = 1;  // the terminal face after any failure message
+constexpr int kExitBySignal = 128;    // plus the signal's number, as a shell reports it
+
+// The process's exit status after the program returned: 0, or 1 when a failure message was
+// shown. After an interrupt (`signal`, 0: none: Ctrl-C or SIGTERM) the port is closed first,
+// which lowers DTR and RTS so that the board is held neither in reset nor in boot mode, and
+// `err` is told that the run was cut short; the status is then 128 plus the signal's number.
+int EndTerminalRun(bool failure_shown, int signal, std::ostream& err);
+
+}  // namespace bw

@@ -1,0 +1,19 @@
+#pragma once
+// The Linux program's two ways of starting besides its window: the terminal face
+// (`brennwerk --text`) and the refusal to start a window where there is no display.
+
+#include <optional>
+#include <string>
+
+namespace bw {
+
+// Runs the very same program with its window replaced by lines in the terminal. Returns the
+// process's exit status: 0 after the success message, 1 after any failure message, 128 plus
+// the signal's number after Ctrl-C (130) or SIGTERM (143), which close the port first.
+int RunTextFace(const std::string& argv0);
+
+// Without a display the window cannot open: says so in one line, with the way to run in a
+// terminal, and gives the exit status; nothing when a display (or a Qt platform) is named.
+std::optional<int> RefuseWithoutDisplay();
+
+}  // namespace bw

@@ -1,0 +1,52 @@
+#pragma once
+// What the window would show, written as lines for a terminal or a pipe: the caption, each
+// stage text, the lamps, the port found, the progress (a bar redrawn in place on a terminal,
+// one line per 10 % otherwise) and each message box, on the error stream.
+
+#include <ostream>
+#include <string>
+
+#include "platform/observer.h"
+
+namespace bw {
+
+class TextConsole {
+  public:
+    // `terminal`: `out` is a terminal, so the bar can be redrawn in place.
+    TextConsole(std::ostream& out, std::ostream& err, bool terminal);
+
+    void Caption(const std::string& caption);  // the window is shown
+    void Status(const std::string& text);      // the stage text
+    void Progress(int position);               // 0 to 100
+    void Lamp(const std::string& name, bool on);
+    void Port(const std::string& name);  // the port list's selection
+    void Message(DialogKind kind, const std::string& caption, const std::string& text);
+    void Bell();
+    // Ends a bar drawn in place, so that what follows starts on a line of its own.
+    void Finish();
+
+    bool FailureShown() const { return failure_shown_; }
+    bool SuccessShown() const { return success_shown_; }
+
+    // "[########            ]  40 %  Code-Flash programmieren"
+    static std::string BarLine(int position, const std::string& status);
+    // A box's text on one line: its lines joined by a blank, empty lines left out.
+    static std::string OneLine(const std::string& text);
+
+  private:
+    void Line(const std::string& text);
+
+    std::ostream& out_;
+    std::ostream& err_;
+    bool terminal_;
+    std::string status_;
+    std::string port_;
+    int position_ = 0;
+    int decile_shown_ = 0;    // pipe: the last tenth written as a line
+    bool bar_drawn_ = false;  // terminal: a bar stands on the current line, not yet ended
+    bool lamps_[2] = {false, false};
+    bool failure_shown_ = false;
+    bool success_shown_ = false;
+};
+
+}  // namespace bw

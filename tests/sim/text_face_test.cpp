@@ -1,0 +1,192 @@
+// The program's terminal face (`brennwerk --text`) on the simulated PC: the same run and the
+// same log as the window's, its lines, its exit statuses, its options' refusals, and an
+// interrupt that must leave the board released.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/simulation.h"
+
+namespace bw::sim {
+namespace {
+
+using nlohmann::json;
+
+struct TextRun {
+    RunResult result;
+    std::string out, err;
+};
+
+TextRun InTerminal(const json& scenario, int signal = 0, double at_ms = 0) {
+    std::ostringstream out, err;
+    RunOptions options;
+    options.text = true;
+    options.text_out = &out;
+    options.text_err = &err;
+    options.interrupt_signal = signal;
+    options.interrupt_at_ms = at_ms;
+    TextRun run{RunScenario(scenario, BW_SOURCE_DIR "/examples", options), "", ""};
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The lines appear in this order (others may come between them).
+void ExpectInOrder(const std::vector<std::string>& got, const std::vector<std::string>& wanted) {
+    auto at = got.begin();
+    for (const std::string& w : wanted) {
+        at = std::find(at, got.end(), w);
+        ASSERT_NE(at, got.end()) << "missing or out of order: " << w;
+        ++at;
+    }
+}
+
+const json kNoConverter = {{"device_names", {"C:", "COM1", "COM5"}}};
+
+TEST(TextFace, AFullRunPrintsItsStagesAndLogsWhatTheWindowLogs) {
+    const TextRun text = InTerminal(json::object());
+    EXPECT_EQ(text.result.end_state, "ended");
+    EXPECT_EQ(text.result.exit_code, 0);
+    EXPECT_EQ(text.result.terminal_status, 0);
+    EXPECT_FALSE(text.result.board_held);
+    const std::vector<std::string> out = Lines(text.out);
+    ExpectInOrder(out, {"Brennwerk v7.3", "Port: COM5", "Reset: ein", "P-Mode: ein", "Reset: aus",
+                        "Connect", "Flash löschen", "Flash gelöscht", "Code-Flash programmieren",
+                        "[##                  ]  10 %  Code-Flash programmieren",
+                        "[####################] 100 %  Code-Flash programmieren",
+                        "Code-Flash programmiert", "Daten-Flash programmieren",
+                        "[####################] 100 %  Daten-Flash programmieren",
+                        "Daten-Flash programmiert", "P-Mode: aus"});
+    const auto bars = std::count_if(out.begin(), out.end(), [](const std::string& l) {
+        return l.find("%  Code-Flash programmieren") != std::string::npos;
+    });
+    EXPECT_EQ(bars, 10) << "one line per 10 % when standard output is no terminal";
+    EXPECT_EQ(text.err, "Information: Programmierung erfolgreich beendet!\n");
+
+    const RunResult window = RunScenario(json::object(), BW_SOURCE_DIR "/examples");
+    EXPECT_EQ(text.result.events, window.events) << "the trace is the same in both faces";
+}
+
+TEST(TextFace, ExitStatusAfterEachEnding) {
+    struct Case {
+        const char* name;
+        json scenario;
+        int exit_code;
+        std::string err;  // its first line
+    };
+    const std::vector<Case> table = {
+        {"success", json::object(), 0, "Information: Programmierung erfolgreich beendet!"},
+        {"no converter: the search's message, and the program ends", kNoConverter, 1,
+         "Fehler: USB-Port der LCD-Platine nicht gefunden!"},
+        {"no firmware file: the run's failure",
+         {{"firmware", nullptr}},
+         1,
+         "Fehler: Datei \"Firmware.mot\" kann nicht geöffnet werden!"},
+        {"a board without echo", {{"board", {{"dsr", "off"}}}}, 1, "Fehler: "},
+    };
+    for (const Case& c : table) {
+        const TextRun run = InTerminal(c.scenario);
+        EXPECT_EQ(run.result.end_state, "ended") << c.name;
+        EXPECT_EQ(run.result.terminal_status, c.exit_code) << c.name;
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.name << ": " << run.err;
+        EXPECT_FALSE(run.result.board_held) << c.name;
+    }
+}
+
+TEST(TextFace, TheOptionAloneGivesTheSameFaceUnseen) {
+    // A scenario's args ["--text"] run the terminal face as the program would: a failed
+    // search ends the program instead of waiting for "suchen".
+    json scenario = kNoConverter;
+    scenario["args"] = {"--text"};
+    const RunResult r = RunScenario(scenario, BW_SOURCE_DIR "/examples");
+    EXPECT_EQ(r.end_state, "ended");
+    EXPECT_EQ(r.exit_code, 1);  // the program did not end itself: the process's status
+    EXPECT_EQ(r.terminal_status, 1);
+    EXPECT_EQ(RunScenario(kNoConverter, BW_SOURCE_DIR "/examples").end_state, "idle");
+}
+
+TEST(TextFace, AnInterruptInTheCodeFlashReleasesTheBoard) {
+    struct Case {
+        int signal;
+        int exit_code;
+        const char* said;
+    };
+    for (const Case& c : {Case{2, 130, "Strg+C"}, Case{15, 143, "SIGTERM"}}) {
+        const TextRun run = InTerminal(json::object(), c.signal, 40000);
+        const auto& events = run.result.events;
+        // It came while the code flash was being programmed, with the mode line up.
+        const auto label = std::find_if(events.rbegin(), events.rend(),
+                                        [](const json& e) { return e["ev"] == "label"; });
+        ASSERT_NE(label, events.rend());
+        EXPECT_EQ((*label)["text"], "Code-Flash programmieren");
+        EXPECT_EQ(run.result.terminal_status, c.exit_code);
+        EXPECT_FALSE(run.result.board_held) << "DTR and RTS must be low at the end";
+        EXPECT_NE(
+            std::find_if(events.begin(), events.end(),
+                         [](const json& e) { return e["ev"] == "port" && e["action"] == "close"; }),
+            events.end());
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("DTR und RTS sind aus"), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("P-Mode: aus"), std::string::npos) << run.out;
+    }
+}
+
+TEST(ScenarioArgs, ARefusedOptionEndsBeforeTheWindow) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // in the one line on standard error
+    };
+    const std::vector<Case> table = {
+        {{"--verbose"}, "unbekannte Option \"--verbose\""},
+        {{"--serial"}, "Option \"--serial\" braucht einen Wert"},
+        {{"--port", "--fast"}, "Option \"--port\" braucht einen Wert"},
+        {{"--fast", "--fast"}, "Option \"--fast\" ist doppelt angegeben"},
+        {{"--serial", "A", "--serial", "B"}, "Option \"--serial\" ist doppelt angegeben"},
+    };
+    for (const Case& c : table) {
+        json scenario = {{"args", c.args}};
+        const RunResult r = RunScenario(scenario, BW_SOURCE_DIR "/examples");
+        ASSERT_EQ(r.events.size(), 2u) << c.named;
+        EXPECT_EQ(r.events[0], json::parse(R"({"t": 0, "ev": "exit", "code": 2})"));
+        EXPECT_EQ(r.events[1]["ev"], "end");
+        EXPECT_EQ(r.events[1]["state"], "ended");
+        EXPECT_EQ(r.events[1]["board"]["pages"].size(), 0u);
+        EXPECT_NE(r.usage_error.find(c.named), std::string::npos) << r.usage_error;
+        EXPECT_EQ(r.usage_error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(ScenarioArgs, WhatTheSimulatedProcessCannotBeGivenIsAnUnusableScenario) {
+    for (const json& args : {json{"fw"}, json{"--fast", "/home/op/fw"}, json{"--help"},
+                             json{"--version"}, json{1}, json("--fast")}) {
+        try {
+            RunScenario({{"args", args}}, BW_SOURCE_DIR "/examples");
+            ADD_FAILURE() << args << " was taken";
+        } catch (const ScenarioError& e) {
+            EXPECT_EQ(e.field.rfind("args", 0), 0u) << e.field;
+        }
+    }
+}
+
+TEST(ScenarioArgs, TakenOptionsRunTheProgram) {
+    const RunResult r = RunScenario({{"args", {"--serial", "A6008isP", "--fast"}}, {"until", 1500}},
+                                    BW_SOURCE_DIR "/examples");
+    EXPECT_TRUE(r.usage_error.empty());
+    EXPECT_NE(std::find_if(r.events.begin(), r.events.end(),
+                           [](const json& e) { return e["ev"] == "window"; }),
+              r.events.end());
+}
+
+}  // namespace
+}  // namespace bw::sim

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# `brennwerk --text` with no display at all (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset):
+# the search's message and exit 1 without a converter, exit 2 for a refused option or for the
+# window without a display, 130 after Ctrl-C and 143 after SIGTERM.
+#   usage: no_display_test.sh <brennwerk> <Firmware.mot>
+set -uo pipefail
+program=$(realpath "$1")
+firmware=$(realpath "$2")
+command -v umockdev-run >/dev/null || { echo "FAIL: umockdev-run is missing"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$firmware" "$work/Firmware.mot"
+failed=0
+
+# Runs the program in the work folder with no display and an empty device tree.
+bare() {
+  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    umockdev-run -- "$program" "$@")
+}
+
+expect() {  # name, wanted status, got status, file, text it must hold
+  local name=$1 want=$2 got=$3 file=$4 text=$5
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: $name: exit $got, expected $want"; cat "$file"; failed=1
+  elif ! grep -qF -- "$text" "$file"; then
+    echo "FAIL: $name: \"$text\" not in:"; cat "$file"; failed=1
+  else
+    echo "ok: $name (exit $got)"
+  fi
+}
+
+bare --text >"$work/out" 2>"$work/err"
+expect "no converter: the caption" 1 $? "$work/out" "Brennwerk v7.3"
+expect "no converter: the search's message" 1 1 "$work/err" \
+  "Fehler: Keinen ComPort auf dem PC gefunden!"
+if grep -qi "qt\.\|platform plugin" "$work/err"; then
+  echo "FAIL: Qt spoke in text mode:"; cat "$work/err"; failed=1
+fi
+
+bare >"$work/out" 2>"$work/err"
+expect "the window without a display" 2 $? "$work/err" \
+  "kein Bildschirm gefunden (DISPLAY und WAYLAND_DISPLAY sind leer); im Terminal läuft brennwerk --text."
+[ "$(wc -l <"$work/err")" = 1 ] || { echo "FAIL: more than one line:"; cat "$work/err"; failed=1; }
+
+for refused in "--txt" "--serial" "--text --text" "--port --text"; do
+  # shellcheck disable=SC2086  # the options are split on purpose
+  bare $refused >"$work/out" 2>"$work/err"
+  expect "refused: $refused" 2 $? "$work/err" "brennwerk: "
+  [ "$(wc -l <"$work/err")" = 1 ] || { echo "FAIL: $refused: not one line"; failed=1; }
+done
+
+bare --help >"$work/out" 2>"$work/err"
+expect "--help names --text" 0 $? "$work/out" "--text"
+
+# An interrupt: the process is told, closes the port and says so. (Before its first second
+# it has no port open yet; the run's release of the board is tested in the simulator.)
+for signal in INT TERM; do
+  bare --text >"$work/out" 2>"$work/err" &
+  pid=$!
+  sleep 0.5
+  # umockdev-run forwards nothing: the signal goes to the program, its child.
+  child=$(pgrep -P "$pid" -f "$program" || pgrep -P "$(pgrep -P "$pid" | head -n1)" -f "$program")
+  kill -s "$signal" "${child:-$pid}"
+  wait "$pid"
+  status=$?
+  want=$([ $signal = INT ] && echo 130 || echo 143)
+  said=$([ $signal = INT ] && echo "Strg+C" || echo "SIGTERM")
+  expect "SIG$signal" "$want" "$status" "$work/err" "$said: Lauf abgebrochen"
+done
+
+[ "$failed" = 0 ] && echo "PASS"
+exit "$failed"
