@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/program_state.h"
 #include "platform/system_api.h"
+#include "ports/port_filter.h"
 
 namespace bw {
 
@@ -42,7 +43,7 @@ void ShowVersionCaption() {
 
     char caption[300];
     std::snprintf(caption, sizeof caption, "Brennwerk v%s", VersionText.c_str());
-    MainForm->SetCaption(caption);
+    MainForm->SetCaption(caption + PortFilterCaptionSuffix(CurrentPortFilter()));
 
     char directory[kMaxPath];
     const sys::DWORD length = sys::GetCurrentDirectoryA(kMaxPath, directory);

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "ports/port_filter.h"
 #include "ports/port_search.h"
 
 namespace bw {
@@ -8,6 +9,7 @@ char PortNameBuffer[kPortNameBufferSize] = "COM1";
 
 void ResetPortState() {
     std::strcpy(PortNameBuffer, "COM1");
+    SetPortFilter({});
 }
 
 }  // namespace bw

@@ -73,6 +73,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     events.SetOrigin(origin);
     Installation installed(platform, &events);
     ResetProcessState();
+    SetPortFilter(options.port_filter);
 
     SimOperator person(pc.timeline(), scenario.operator_actions);
     // The first callback runs when the message loop first waits, the window constructed.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ports/port_filter.h"
+
 namespace bw::sim {
 
 // An unusable scenario; `field` names the offending field (for example "board.cts").
@@ -21,8 +23,9 @@ struct ScenarioError : std::runtime_error {
 };
 
 struct RunOptions {
-    bool gui = false;       // the window on the real display, dialogs answered by a real click
-    bool realtime = false;  // waits and the wire take real time
+    bool gui = false;        // the window on the real display, dialogs answered by a real click
+    bool realtime = false;   // waits and the wire take real time
+    PortFilter port_filter;  // --serial and --port, as the program's command line gives them
 };
 
 struct RunResult {

@@ -17,6 +17,7 @@ namespace bw {
 
 class Clock;
 class TtyCalls;
+class UucpLock;
 
 // What the caller's thread and the watch thread share: the descriptor (closed under the
 // mutex, so the watch never uses a closed one) and the counters of the line.
@@ -39,9 +40,10 @@ struct LineState {
 
 class LinuxSerialDevice : public SerialDevice {
   public:
-    // Takes over an open descriptor of a configured tty. `clock` outlives the device.
+    // Takes over an open descriptor of a configured tty and the port's lock file, which it
+    // gives up when it closes. `clock` outlives the device.
     LinuxSerialDevice(int fd, int baud, int bits_per_byte, std::shared_ptr<TtyCalls> calls,
-                      Clock& clock);
+                      Clock& clock, std::unique_ptr<UucpLock> port_lock = nullptr);
     ~LinuxSerialDevice() override;
 
     void Write(const std::uint8_t* data, std::size_t size) override;
@@ -72,6 +74,7 @@ class LinuxSerialDevice : public SerialDevice {
     // reports its queue empty once the chip's FIFO has the bytes, well before that.
     double wire_free_at_ = 0;
     std::thread watch_;
+    std::unique_ptr<UucpLock> lock_;
 };
 
 // Starts the watch thread (counted by RunningLineWatches until it is done).
