@@ -49,6 +49,17 @@ std::string Probed(const sim::RunResult& r) {
     return tests.empty() ? "" : tests.front().at("device").get<std::string>();
 }
 
+// The search's own boxes: those before the run set its first line (a converter without a
+// board then fails the run, which is not the search's business here).
+std::vector<std::string> SearchDialogs(const sim::RunResult& r) {
+    std::vector<std::string> out;
+    for (const json& e : r.events) {
+        if (e.at("ev") == "line") break;
+        if (e.at("ev") == "dialog") out.push_back(e.at("text"));
+    }
+    return out;
+}
+
 constexpr const char* kNotFound = "USB-Port der LCD-Platine nicht gefunden!";
 
 TEST(PortFilter, TheSearchTakesTheConverterTheOptionsName) {
@@ -106,7 +117,7 @@ TEST(PortFilter, TheSearchTakesTheConverterTheOptionsName) {
         SCOPED_TRACE(c.name);
         const sim::RunResult r = SimulateWith(c.pc, c.filter);
         EXPECT_EQ(Probed(r), c.probed);
-        EXPECT_EQ(DialogTexts(r), c.dialogs);
+        EXPECT_EQ(SearchDialogs(r), c.dialogs);
         if (!c.probed.empty()) {
             const json combo = EventsOf(r, "combo").back();
             const std::string port = c.probed.substr(4);

@@ -145,9 +145,10 @@ TEST_F(LockFile, APortOpensWhereNoLockFileCanBeMade) {
 }
 
 TEST_F(LockFile, AMissingLockFolderTakesNoFile) {
-    lock_dir /= "missing";
+    const std::string missing = (lock_dir / "missing").string();
     std::unique_ptr<SerialDevice> device;
-    ASSERT_NO_THROW(device = Open());
+    ASSERT_NO_THROW(device = MakeLinuxSerialDevices(missing)->Open(pty.device_name(), {}));
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 }  // namespace
