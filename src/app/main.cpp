@@ -2,6 +2,8 @@
 // The command line (a folder to start in, options, --version, --help) is handled before any
 // window; --text takes the terminal face instead (text_main.cpp).
 
+#include <cstdio>
+
 #include "app/command_line.h"
 #include "app/linux_system.h"
 #include "app/program_process.h"
@@ -9,6 +11,24 @@
 #include "options/program_options.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_backend.h"
+#include "ports/converter_list.h"
+#include "ports/port_filter.h"
+
+namespace {
+
+// brennwerk --list: the converters the search would consider, from the device names and
+// the registry alone (no window, no display, no port opened).
+int ListConvertersAndEnd() {
+    using namespace bw;
+    PlatformBackends b;
+    b.registry = MakeLinuxRegistry();
+    b.devices = MakeLinuxDeviceNamespace();
+    InstallPlatform(b.View());
+    for (const std::string& line : ListConverters(CurrentPortFilter())) std::puts(line.c_str());
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace bw;
@@ -16,6 +36,7 @@ int main(int argc, char** argv) {
     if (std::optional<int> ended =
             StartFromCommandLine(argc, argv, *MakeLinuxVersionInfo(), *MakeLinuxProcess(argv0)))
         return *ended;
+    if (ConverterListAsked()) return ListConvertersAndEnd();
     if (TextFaceAsked()) return RunTextFace(argv0);
     if (std::optional<int> refused = RefuseWithoutDisplay()) return *refused;
     ProgramProcess process;

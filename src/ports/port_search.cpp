@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/system_api.h"
+#include "ports/converter_choice.h"
 #include "ports/converter_name.h"
 #include "ports/port_names.h"
 #include "window/feedback.h"
@@ -18,26 +19,36 @@ namespace {
 
 constexpr sys::DWORD kValueBufferSize = 200;
 
-// Reads "PortName" from the converter's key. Reports and returns nothing on failure.
-std::optional<std::string> ReadConverterPortName(const std::string& serial_part) {
+// "PortName" of the converter's key, or the message that says which of the two is missing.
+struct PortNameRead {
+    std::optional<std::string> name;
+    const char* failure = nullptr;
+};
+
+PortNameRead QueryConverterPortName(const std::string& serial_part) {
     sys::HKEY key = nullptr;
     if (sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, ConverterKeyPath(serial_part).c_str(), &key) !=
         sys::ERROR_SUCCESS) {
-        ReportError("RegSchlüssel nicht gefunden !");
-        return std::nullopt;
+        return {std::nullopt, "RegSchlüssel nicht gefunden !"};
     }
     char value[kValueBufferSize];
     sys::DWORD size = kValueBufferSize;
     if (sys::RegQueryValueExA(key, "PortName", nullptr, nullptr,
                               reinterpret_cast<sys::BYTE*>(value), &size) != sys::ERROR_SUCCESS) {
         sys::RegCloseKey(key);
-        ReportError("RegWert (PortName) nicht gefunden !");
-        return std::nullopt;
+        return {std::nullopt, "RegWert (PortName) nicht gefunden !"};
     }
     sys::RegCloseKey(key);
     // The text ends after the bytes the read reported, or at its terminating zero.
     const std::string text(value, std::min<sys::DWORD>(size, kValueBufferSize));
-    return text.substr(0, std::strlen(text.c_str()));
+    return {text.substr(0, std::strlen(text.c_str()))};
+}
+
+// Reads "PortName" from the converter's key. Reports and returns nothing on failure.
+std::optional<std::string> ReadConverterPortName(const std::string& serial_part) {
+    PortNameRead read = QueryConverterPortName(serial_part);
+    if (!read.name) ReportError(read.failure);
+    return read.name;
 }
 
 int FindComboEntry(const std::string& port_name) {
@@ -65,6 +76,11 @@ bool OpenConverterPort(int entry) {
 
 }  // namespace
 
+std::optional<std::string> ConverterPortNameOf(const std::string& device_name) {
+    const std::optional<std::string> serial = FindConverterSerialPart({device_name});
+    return serial ? QueryConverterPortName(*serial).name : std::nullopt;
+}
+
 std::uint8_t SearchPort() {
     EnableIndicators(false);
     MainForm->ComPort->SetActive(false);
@@ -82,7 +98,11 @@ std::uint8_t SearchPort() {
     MainForm->ComPort->EnumDevices(devices);
     bool opened = false;
     if (!devices.empty()) {
-        const std::optional<std::string> serial = FindConverterSerialPart(devices);
+        // Without --serial or --port: the first converter, as FindConverterSerialPart finds it.
+        const std::optional<std::string> chosen =
+            ChooseConverter(devices, CurrentPortFilter(), ConverterPortNameOf);
+        const std::optional<std::string> serial =
+            chosen ? FindConverterSerialPart({*chosen}) : std::nullopt;
         if (!serial) {
             ReportError("USB-Port der LCD-Platine nicht gefunden!");
             return 0;

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace bw {
 
@@ -12,6 +14,11 @@ std::uint8_t SearchPort();
 // Test-opens the port `name` and hands it to ComPort's DeviceName: 1, or 0 after a report.
 std::uint8_t OpenPort(const char* name);
 
+// The converter's port name from its key, read as the search reads it but without a report;
+// nothing when the key or its "PortName" cannot be read.
+std::optional<std::string> ConverterPortNameOf(const std::string& device_name);
+
+// Back to the state at start: PortNameBuffer "COM1", no port filter.
 void ResetPortState();
 
 }  // namespace bw

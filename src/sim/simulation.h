@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+
 namespace bw::sim {
 
 // An unusable scenario; `field` names the offending field (for example "board.cts").

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/system_api.h"
+#include "options/program_options.h"
 #include "window/main_form.h"
 #include "window/program_state.h"
 
@@ -32,6 +33,15 @@ std::string ReadVersionText(const std::string& exe_path, sys::DWORD size, sys::D
     return text;
 }
 
+// With --serial or --port the caption names the chosen converter: " – A6008isP" (an en dash
+// between blanks), the serial number first when both are given.
+std::string ConverterChoiceSuffix() {
+    std::string suffix;
+    for (const auto* value : {&RequiredConverterSerial(), &RequiredConverterPort()})
+        if (*value) suffix += " \u2013 " + **value;
+    return suffix;
+}
+
 }  // namespace
 
 void ShowVersionCaption() {
@@ -42,7 +52,7 @@ void ShowVersionCaption() {
 
     char caption[300];
     std::snprintf(caption, sizeof caption, "Brennwerk v%s", VersionText.c_str());
-    MainForm->SetCaption(caption);
+    MainForm->SetCaption(caption + ConverterChoiceSuffix());
 
     char directory[kMaxPath];
     const sys::DWORD length = sys::GetCurrentDirectoryA(kMaxPath, directory);

@@ -97,6 +97,39 @@ void PortDevicesAreLookedPast() {
                                                 "FTDIBUS#VID_0403+PID_6001+A6008isPA" + kGuid}));
 }
 
+// Converters listed by where they are plugged in, not by the tty numbers the kernel gave
+// them in the order they arrived: the first converter is the same one after every reboot.
+void ConvertersAreListedInUsbPathOrder() {
+    auto names = MakeLinuxDeviceNamespace()->Names();
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::string>{"ttyUSB0", "ttyUSB1", "ttyUSB2",
+                                                "FTDIBUS#VID_0403+PID_6001+A0000001A" + kGuid,
+                                                "FTDIBUS#VID_0403+PID_6001+B0000002A" + kGuid,
+                                                "FTDIBUS#VID_0403+PID_6001+C0000003A" + kGuid}));
+    const struct {
+        const char* serial;
+        const char* port;
+        const char* location;
+    } kConverters[] = {
+        {"A0000001", "ttyUSB1", "1-1.2"},
+        {"B0000002", "ttyUSB0", "1-1.10"},
+        {"C0000003", "ttyUSB2", "2-1"},
+    };
+    for (const auto& c : kConverters) {
+        SCOPED_TRACE(c.serial);
+        auto key = MakeLinuxRegistry()->ReadKey(
+            "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+" + std::string(c.serial) +
+            "A\\0000\\Device Parameters");
+        ASSERT_TRUE(key);
+        EXPECT_EQ(Text((*key)[0]), c.port);
+        auto usb = MakeLinuxRegistry()->ReadKey(
+            "System\\CurrentControlSet\\Enum\\USB\\VID_0403&PID_6001\\" + std::string(c.serial));
+        ASSERT_TRUE(usb);
+        EXPECT_EQ((*usb)[0].name, "LocationInformation");
+        EXPECT_EQ(Text((*usb)[0]), c.location);
+    }
+}
+
 struct MockedCase {
     const char* tree;  // the value of kChildVariable that runs it
     const char* name;
@@ -108,6 +141,7 @@ const MockedCase kMockedCases[] = {
     {"tty-on-hardware", "TheSearchFindsTheConvertersPort", TheSearchFindsTheConvertersPort},
     {"tty-on-hardware", "TheSecondInterfaceHasItsLetter", TheSecondInterfaceHasItsLetter},
     {"tty-on-port-device", "PortDevicesAreLookedPast", PortDevicesAreLookedPast},
+    {"usb-order", "ConvertersAreListedInUsbPathOrder", ConvertersAreListedInUsbPathOrder},
 };
 
 class MockedTreeCase : public ::testing::Test {
@@ -165,6 +199,7 @@ TEST(LinuxDiscovery, FindsTheSerialPortsOfMockedDeviceTrees) {
     } kTrees[] = {
         {"tty-on-hardware", "serial-ports.umockdev", "[  PASSED  ] 4 tests."},
         {"tty-on-port-device", "serial-ports-port-devices.umockdev", "[  PASSED  ] 1 test."},
+        {"usb-order", "converters-usb-order.umockdev", "[  PASSED  ] 1 test."},
     };
     for (const auto& t : kTrees) {
         SCOPED_TRACE(t.file);

@@ -29,11 +29,11 @@ std::optional<std::string> PortName(const std::vector<SerialTty>& ttys, const st
 
 const std::vector<SerialTty> kTtys = {
     {"ttyS0", std::nullopt},
-    {"ttyUSB0", FtdiConverter{"0403", "6001", "A6008isP", 0}},
-    {"ttyUSB1", FtdiConverter{"0403", "6010", "FT2XYZ", 1}},
-    {"ttyUSB2", FtdiConverter{"0403", "6015", "FT12345678AB", 0}},
-    {"ttyUSB3", FtdiConverter{"0403", "6001", "A6008isPQ", 0}},
-    {"ttyUSB4", FtdiConverter{"a9b0", "00ff", "", 0}},
+    {"ttyUSB0", FtdiConverter{"0403", "6001", "A6008isP", 0, "1-1"}},
+    {"ttyUSB1", FtdiConverter{"0403", "6010", "FT2XYZ", 1, "1-2"}},
+    {"ttyUSB2", FtdiConverter{"0403", "6015", "FT12345678AB", 0, "1-3"}},
+    {"ttyUSB3", FtdiConverter{"0403", "6001", "A6008isPQ", 0, "1-4"}},
+    {"ttyUSB4", FtdiConverter{"a9b0", "00ff", "", 0, "1-5"}},
 };
 
 TEST(SerialPortMap, HoldsOneStringValuePerTtyInOrder) {
@@ -63,10 +63,11 @@ TEST(ConverterNames, FollowTheDriversPattern) {
         FtdiConverter converter;
         std::string name;
     } kCases[] = {
-        {{"0403", "6001", "A6008isP", 0},
+        {{"0403", "6001", "A6008isP", 0, "1-1"},
          std::string("FTDIBUS#VID_0403+PID_6001+A6008isPA") + kGuid},
-        {{"0403", "6010", "FT2XYZ", 1}, std::string("FTDIBUS#VID_0403+PID_6010+FT2XYZB") + kGuid},
-        {{"a9b0", "00ff", "", 0}, std::string("FTDIBUS#VID_A9B0+PID_00FF+A") + kGuid},
+        {{"0403", "6010", "FT2XYZ", 1, "1-2"},
+         std::string("FTDIBUS#VID_0403+PID_6010+FT2XYZB") + kGuid},
+        {{"a9b0", "00ff", "", 0, "1-3"}, std::string("FTDIBUS#VID_A9B0+PID_00FF+A") + kGuid},
     };
     for (const auto& c : kCases) EXPECT_EQ(FtdiDeviceName(c.converter), c.name);
 }
@@ -104,11 +105,52 @@ TEST(ConverterKeys, AnswerThePathTheSearchBuilds) {
 
 TEST(ConverterKeys, GoToTheFirstConverterWhenTheSearchedCharactersAreShared) {
     const std::vector<SerialTty> ttys = {
-        {"ttyUSB0", FtdiConverter{"0403", "6001", "SAME56789X", 0}},
-        {"ttyUSB1", FtdiConverter{"0403", "6001", "SAME56789Y", 0}},
+        {"ttyUSB0", FtdiConverter{"0403", "6001", "SAME56789X", 0, "1-2"}},
+        {"ttyUSB1", FtdiConverter{"0403", "6001", "SAME56789Y", 0, "1-1"}},
     };
-    EXPECT_EQ(PortName(ttys, KeyPath("VID_0403+PID_6001+SAME56789")), "ttyUSB0");
-    EXPECT_EQ(PortName(ttys, KeyPath("VID_0403+PID_6001+SAME56789YA")), "ttyUSB1");
+    // The first as the device names list them: ttyUSB1 is plugged in before ttyUSB0.
+    EXPECT_EQ(PortName(ttys, KeyPath("VID_0403+PID_6001+SAME56789")), "ttyUSB1");
+    EXPECT_EQ(PortName(ttys, KeyPath("VID_0403+PID_6001+SAME56789XA")), "ttyUSB0");
+}
+
+// Converters follow their USB paths, numbers compared as numbers, then their interfaces; the
+// tty numbers (the order in which they arrived) do not count.
+TEST(ConverterNames, FollowTheUsbPaths) {
+    const auto converter = [](const char* serial, int interface, const char* path) {
+        return FtdiConverter{"0403", "6001", serial, interface, path};
+    };
+    const std::vector<SerialTty> ttys = {
+        {"ttyUSB0", converter("E", 0, "3-1")},   {"ttyUSB1", converter("C", 0, "1-1.10")},
+        {"ttyUSB2", converter("B", 1, "1-1.2")}, {"ttyUSB3", converter("A", 0, "1-1.2")},
+        {"ttyUSB4", converter("D", 0, "2-1")},
+    };
+    std::vector<std::string> converters;
+    for (const std::string& name : DeviceNamesOf(ttys)) {
+        if (name.rfind("FTDIBUS#", 0) == 0) converters.push_back(name.substr(26, 2));
+    }
+    EXPECT_EQ(converters, (std::vector<std::string>{"AA", "BB", "CA", "DA", "EA"}));
+}
+
+// Where a converter is plugged in, as Windows keeps it under the USB device's key.
+TEST(ConverterKeys, TheUsbDeviceKeyHoldsTheLocation) {
+    const struct {
+        const char* key;
+        std::optional<std::string> location;
+    } kCases[] = {
+        {"System\\CurrentControlSet\\Enum\\USB\\VID_0403&PID_6001\\A6008isP", "1-1"},
+        {"system\\currentcontrolset\\enum\\usb\\vid_0403&pid_6001\\a6008isp", "1-1"},
+        {"System\\CurrentControlSet\\Enum\\USB\\VID_0403&PID_6010\\FT2XYZ", "1-2"},
+        {"System\\CurrentControlSet\\Enum\\USB\\VID_0403&PID_6001\\A6008isPA", std::nullopt},
+        {"System\\CurrentControlSet\\Enum\\USB\\VID_A9B0&PID_00FF\\", std::nullopt},
+    };
+    for (const auto& c : kCases) {
+        const auto values = RegistryKeyOf(kTtys, c.key);
+        EXPECT_EQ(values.has_value(), c.location.has_value()) << c.key;
+        if (!values || !c.location) continue;
+        ASSERT_EQ(values->size(), 1u);
+        EXPECT_EQ((*values)[0].name, "LocationInformation");
+        EXPECT_EQ(Text((*values)[0]), *c.location);
+    }
 }
 
 TEST(ConverterKeys, OtherKeysDoNotExist) {

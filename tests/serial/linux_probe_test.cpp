@@ -74,7 +74,7 @@ TEST_F(Probe, APortWithAnotherProgramsLockFails) {
 }
 
 TEST_F(Probe, ALockFileOfALiveProcessFails) {
-    WriteLock(getpid());
+    WriteLock(getppid());  // the test runner: alive, and not this process
     EXPECT_FALSE(probe->CanOpen(pty.device_name()));
 }
 
@@ -87,7 +87,7 @@ TEST_F(Probe, AStaleLockFileIsIgnored) {
 }
 
 TEST_F(Probe, TheRealOpeningRespectsALockFile) {
-    WriteLock(getpid());
+    WriteLock(getppid());
     EXPECT_THROW(
         MakeLinuxSerialDevices(lock_dir.string())->Open(pty.device_name(), SerialSettings{}),
         DeviceError);

@@ -29,11 +29,11 @@ class TtyLines : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(lock_dir); }
 
-    // A UUCP lock file of a live process (this one) for the pty.
+    // A UUCP lock file of a live process (the test runner) for the pty.
     void LockFileOfALiveProcess() {
         std::string name = pty.slave_path().substr(5);
         for (char& c : name) c = c == '/' ? '_' : c;
-        std::ofstream(lock_dir / ("LCK.." + name)) << "      " << getpid() << "\n";
+        std::ofstream(lock_dir / ("LCK.." + name)) << "      " << getppid() << "\n";
     }
     std::unique_ptr<PortProbe> Probe() {
         return MakeLinuxPortProbe(lock_dir.string(), std::make_shared<ScriptedTty>(script));
@@ -58,7 +58,8 @@ class TtyLines : public ::testing::Test {
 };
 
 // Opening raises DTR and RTS; nothing may come between that and lowering them again, and a
-// port whose lock file shows another holder is not opened (and so not disturbed) at all.
+// port that is seen in use before opening (a live lock file, another process with it open)
+// is not opened (and so not disturbed) at all.
 TEST_F(TtyLines, OpeningLowersTheLinesBeforeAnythingElseAndHonoursLockFiles) {
     enum How { kTestOpening, kRealOpening };
     const struct {
@@ -75,11 +76,15 @@ TEST_F(TtyLines, OpeningLowersTheLinesBeforeAnythingElseAndHonoursLockFiles) {
          [](TtyLines& t) { t.script.exclusive_elsewhere = true; }, true, false},
         {"test opening, live lock file", kTestOpening,
          [](TtyLines& t) { t.LockFileOfALiveProcess(); }, false, false},
+        {"test opening, another process has it open", kTestOpening,
+         [](TtyLines& t) { t.script.open_elsewhere = true; }, false, false},
         {"real opening, free port", kRealOpening, nullptr, true, true},
         {"real opening, another's flock", kRealOpening,
          [](TtyLines& t) { t.script.locked_elsewhere = true; }, true, false},
         {"real opening, live lock file", kRealOpening,
          [](TtyLines& t) { t.LockFileOfALiveProcess(); }, false, false},
+        {"real opening, another process has it open", kRealOpening,
+         [](TtyLines& t) { t.script.open_elsewhere = true; }, false, false},
         {"real opening, settings refused", kRealOpening,
          [](TtyLines& t) { t.script.refuse_settings = true; }, true, false},
     };

@@ -33,6 +33,10 @@ void ScriptedTty::SetLines(int lines) {
     s_.events.push_back(LinesText(lines));
 }
 
+bool ScriptedTty::OpenedByOtherProcess(const std::string& /*path*/) {
+    return s_.open_elsewhere;
+}
+
 int ScriptedTty::Open(const std::string& path, int flags) {
     const int fd = TtyCalls::Open(path, flags);
     if (fd < 0) return fd;

@@ -15,6 +15,7 @@ struct TtyScript {
     // How the tty and the other programs behave.
     bool exclusive_elsewhere = false;  // another program has set TIOCEXCL (root opens anyway)
     bool locked_elsewhere = false;     // another program holds an flock on it
+    bool open_elsewhere = false;       // /proc shows another process with it open
     bool hupcl = false;                // as an earlier user left it (`stty -hupcl`)
     bool refuse_settings = false;      // tcsetattr fails
     int queued_output = 0;             // bytes a stalled converter will never send
@@ -41,6 +42,7 @@ class ScriptedTty : public TtyCalls {
     int Flock(int fd, int operation) override;
     int SetAttr(int fd, const termios* t) override;
     int Flush(int fd, int queue) override;
+    bool OpenedByOtherProcess(const std::string& path) override;
 
   private:
     void SetLines(int lines);

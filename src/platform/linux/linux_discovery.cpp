@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kSerialPortMap = "hardware\\devicemap\\serialcomm";
 constexpr const char* kConverterKeyRoot = "System\\CurrentControlSet\\Enum\\FTDIBUS\\";
+constexpr const char* kUsbKeyRoot = "System\\CurrentControlSet\\Enum\\USB\\";
 constexpr const char* kConverterKeyTail = "\\0000\\Device Parameters";
 constexpr const char* kDeviceClassTail = "#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}";
 // The port search builds the key path from this many characters after "VID_....+PID_....+".
@@ -61,6 +62,42 @@ std::vector<std::string> ConverterKeys(const FtdiConverter& c) {
     return keys;
 }
 
+// The USB device's key, as Windows keeps it for a device with a serial number.
+std::string UsbKey(const FtdiConverter& c) {
+    return Lower(kUsbKeyRoot + ("VID_" + Upper(c.vendor_id) + "&PID_" + Upper(c.product_id)) +
+                 "\\" + c.serial);
+}
+
+// "1-1.10", interface 0 -> {1, 1, 10, 0}: numbers compare as numbers (1-1.2 before 1-1.10).
+std::vector<long> UsbOrder(const FtdiConverter& c) {
+    std::vector<long> order;
+    long number = -1;
+    for (const char ch : c.usb_path) {
+        if (std::isdigit(static_cast<unsigned char>(ch))) {
+            number = (number < 0 ? 0 : number * 10) + (ch - '0');
+        } else if (number >= 0) {
+            order.push_back(number);
+            number = -1;
+        }
+    }
+    if (number >= 0) order.push_back(number);
+    order.push_back(c.interface_number);
+    return order;
+}
+
+// The ttys of converters in the order the device namespace lists them.
+std::vector<const SerialTty*> ConvertersInUsbOrder(const std::vector<SerialTty>& ttys) {
+    std::vector<const SerialTty*> converters;
+    for (const SerialTty& t : ttys) {
+        if (t.ftdi) converters.push_back(&t);
+    }
+    std::stable_sort(converters.begin(), converters.end(),
+                     [](const SerialTty* a, const SerialTty* b) {
+                         return UsbOrder(*a->ftdi) < UsbOrder(*b->ftdi);
+                     });
+    return converters;
+}
+
 }  // namespace
 
 std::string FtdiDeviceName(const FtdiConverter& c) {
@@ -70,9 +107,7 @@ std::string FtdiDeviceName(const FtdiConverter& c) {
 std::vector<std::string> DeviceNamesOf(const std::vector<SerialTty>& ttys) {
     std::vector<std::string> names;
     for (const SerialTty& t : ttys) names.push_back(t.name);
-    for (const SerialTty& t : ttys) {
-        if (t.ftdi) names.push_back(FtdiDeviceName(*t.ftdi));
-    }
+    for (const SerialTty* t : ConvertersInUsbOrder(ttys)) names.push_back(FtdiDeviceName(*t->ftdi));
     return names;
 }
 
@@ -87,11 +122,13 @@ std::optional<std::vector<RegValue>> RegistryKeyOf(const std::vector<SerialTty>&
     }
     // Several converters may share the searched characters: the first one listed wins, as
     // the search itself only considers the first converter.
-    for (const SerialTty& t : ttys) {
-        if (!t.ftdi) continue;
-        const auto keys = ConverterKeys(*t.ftdi);
+    for (const SerialTty* t : ConvertersInUsbOrder(ttys)) {
+        if (!t->ftdi->serial.empty() && key == UsbKey(*t->ftdi)) {
+            return std::vector<RegValue>{StringValue("LocationInformation", t->ftdi->usb_path)};
+        }
+        const auto keys = ConverterKeys(*t->ftdi);
         if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
-            return std::vector<RegValue>{StringValue("PortName", t.name)};
+            return std::vector<RegValue>{StringValue("PortName", t->name)};
         }
     }
     return std::nullopt;

@@ -17,8 +17,8 @@ class LinuxPortProbe : public PortProbe {
 
     bool CanOpen(const std::string& device_name) override {
         const std::string path = LinuxDevicePath(device_name);
-        // A lock file is seen without opening, and opening would raise the holder's lines.
-        if (UucpLockHeld(lock_dir_, path)) return false;
+        // Opening a port in use would raise its holder's lines: it is not opened at all.
+        if (HeldBeforeOpening(lock_dir_, *calls_, path)) return false;
         // Without O_NONBLOCK the open of a tty can wait for a carrier that never comes.
         const int fd = calls_->Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return false;  // missing, or no permission

@@ -15,8 +15,9 @@ namespace bw {
 class Clock;
 class TtyCalls;
 
-// UUCP lock files of other programs ("LCK..ttyUSB0", holding a process id) live here.
-inline constexpr const char* kUucpLockDir = "/var/lock";
+// UUCP lock files ("LCK..ttyUSB0", holding a process id) live here: other programs', and the
+// one the real opening takes (/var/lock is a link to it on current systems).
+inline constexpr const char* kUucpLockDir = "/run/lock";
 
 // `calls` null: the system's own (tests stand in a scripted tty). `clock` (outliving the
 // devices) tells when written bytes have left the wire; null: a real clock of its own.

@@ -15,6 +15,7 @@
 #include "platform/linux/linux_probe_hold.h"
 #include "platform/linux/linux_serial_errors.h"
 #include "platform/linux/linux_serial_tty_calls.h"
+#include "platform/linux/linux_uucp_lock.h"
 
 namespace bw {
 
@@ -33,10 +34,12 @@ auto Retry(Call call) {
 }  // namespace
 
 LinuxSerialDevice::LinuxSerialDevice(int fd, int baud, int bits_per_byte,
-                                     std::shared_ptr<TtyCalls> calls, Clock& clock)
+                                     std::shared_ptr<TtyCalls> calls, Clock& clock,
+                                     std::unique_ptr<UucpLock> port_lock)
     : state_(std::make_shared<LineState>()),
       byte_ms_(1000.0 * bits_per_byte / baud),
-      clock_(clock) {
+      clock_(clock),
+      lock_(std::move(port_lock)) {
     state_->calls = std::move(calls);
     state_->fd = fd;
     std::lock_guard lock(state_->mutex);
@@ -185,6 +188,7 @@ void LinuxSerialDevice::Close() {
     calls.Ioctl(state_->fd, TIOCNXCL, nullptr);
     calls.Close(state_->fd);
     state_->fd = -1;
+    lock_.reset();  // only once the port is closed: then another may open it
 }
 
 void LinuxSerialDevice::SkipClosingWait() {

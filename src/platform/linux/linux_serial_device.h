@@ -18,6 +18,7 @@ namespace bw {
 
 class Clock;
 class TtyCalls;
+class UucpLock;
 
 // What the caller's thread and the watch thread share: the descriptor (closed under the
 // mutex, so the watch never uses a closed one) and the counters of the line.
@@ -36,9 +37,10 @@ struct LineState : WatchFlags {
 
 class LinuxSerialDevice : public SerialDevice {
   public:
-    // Takes over an open descriptor of a configured tty. `clock` outlives the device.
+    // Takes over an open descriptor of a configured tty and the port's lock file, which it
+    // gives up when it closes. `clock` outlives the device.
     LinuxSerialDevice(int fd, int baud, int bits_per_byte, std::shared_ptr<TtyCalls> calls,
-                      Clock& clock);
+                      Clock& clock, std::unique_ptr<UucpLock> port_lock = nullptr);
     ~LinuxSerialDevice() override;
 
     void Write(const std::uint8_t* data, std::size_t size) override;
@@ -69,6 +71,7 @@ class LinuxSerialDevice : public SerialDevice {
     // reports its queue empty once the chip's FIFO has the bytes, well before that.
     double wire_free_at_ = 0;
     WatchThread watch_;
+    std::unique_ptr<UucpLock> lock_;
 };
 
 // Starts the watch thread (counted by RunningLineWatches until it is done).

@@ -12,6 +12,7 @@
 #include "platform/linux/linux_serial_device.h"
 #include "platform/linux/linux_serial_errors.h"
 #include "platform/linux/linux_serial_tty_calls.h"
+#include "platform/linux/linux_uucp_lock.h"
 
 namespace bw {
 
@@ -35,8 +36,10 @@ class LinuxSerialDevices : public SerialDevices {
     std::unique_ptr<SerialDevice> Open(const std::string& device_name,
                                        const SerialSettings& settings) override {
         const std::string path = LinuxDevicePath(device_name);
-        // A lock file is seen without opening, and opening would raise the holder's lines.
-        if (UucpLockHeld(lock_dir_, path)) throw SystemError(EBUSY);
+        // Opening a port in use would raise its holder's lines: it is not opened at all. The
+        // lock file, taken first, shows every other instance that the port is ours.
+        std::unique_ptr<UucpLock> lock = UucpLock::Take(lock_dir_, path);
+        if (calls_->OpenedByOtherProcess(path)) throw SystemError(EBUSY);
         const int fd = calls_->Open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) throw LastSystemError();
         // Opening raised DTR and RTS: down at once, before any check, so the board's reset
@@ -59,7 +62,7 @@ class LinuxSerialDevices : public SerialDevices {
             throw;
         }
         return std::make_unique<LinuxSerialDevice>(fd, settings.baud, BitsPerByte(settings), calls_,
-                                                   clock_);
+                                                   clock_, std::move(lock));
     }
 
   private:
