@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "bootmode/board_stages.h"
 #include "bootmode/run_endings.h"
+#include "bootmode/run_pace.h"
 #include "firmware/run_buffers.h"
 #include "platform/system_api.h"
 
@@ -34,6 +35,9 @@ void PrepareWindow() {
 void ProgramDevice() {
     LoadFirmwareFile();
     PrepareWindow();
+    // The fast run takes each status answer as it arrives; a converter that collects input
+    // for its latency timer would hold it back.
+    if (FastRun()) MainForm->ComPort->SetLowLatency(true);
     if (EnterBootMode() && SetUpLink()) EraseAndProgramFlash();
     // The last stage ends the process on success, so every stage that comes back here failed.
     RunFailureTail();
@@ -65,8 +69,10 @@ void EndProcess() {
     sys::ExitProcess(0);
 }
 
-// The run keeps no state of its own: its buffers (PageFrame included) are released by
-// ResetRunBuffers.
-void ResetBootmodeState() {}
+// Besides its pace the run keeps no state of its own: its buffers (PageFrame included) are
+// released by ResetRunBuffers.
+void ResetBootmodeState() {
+    SetFastRun(false);
+}
 
 }  // namespace bw

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/main_form.h"
+#include "bootmode/run_pace.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
 #include "sim/board_summary.h"
@@ -73,6 +74,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     events.SetOrigin(origin);
     Installation installed(platform, &events);
     ResetProcessState();
+    SetFastRun(options.fast_run);
 
     SimOperator person(pc.timeline(), scenario.operator_actions);
     // The first callback runs when the message loop first waits, the window constructed.

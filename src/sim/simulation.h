@@ -23,6 +23,7 @@ struct ScenarioError : std::runtime_error {
 struct RunOptions {
     bool gui = false;       // the window on the real display, dialogs answered by a real click
     bool realtime = false;  // waits and the wire take real time
+    bool fast_run = false;  // the program runs as with --fast
 };
 
 struct RunResult {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,7 @@ class LinuxSerialDevice : public SerialDevice {
     std::uint32_t TakeLineErrors() override;
     void StartWatch(WatchSink sink) override;
     void StopWatch() override;
+    bool SetLowLatency(bool on) override;
     void Close() override;
 
   private:
@@ -63,6 +65,9 @@ class LinuxSerialDevice : public SerialDevice {
     std::size_t DriverQueue();
     // Output stuck in the driver at closing: close() would not wait for it.
     void SkipClosingWait();
+    // Writes the driver's low-latency flag (TIOCSSERIAL), telling in `found` how it was;
+    // false when the driver has none or refuses.
+    bool WriteLowLatency(bool on, bool* found = nullptr);
 
     std::shared_ptr<LineState> state_;
     std::vector<std::uint8_t> unsent_;  // written by the program, not yet taken by the driver
@@ -71,6 +76,8 @@ class LinuxSerialDevice : public SerialDevice {
     // When the last byte the driver has taken will have left the wire. A converter's driver
     // reports its queue empty once the chip's FIFO has the bytes, well before that.
     double wire_free_at_ = 0;
+    // The driver's low-latency flag as the device found it, once the program has changed it.
+    std::optional<bool> low_latency_found_;
     std::thread watch_;
 };
 
