@@ -164,18 +164,24 @@ TEST(FastRun, ALongEraseIsAskedForWhileTheBarMovesOn) {
     const double erased = TimeOfFirst(r, "label", "text", "Flash gelöscht");
     EXPECT_GE(erased - confirmed, 9000);
     EXPECT_LE(erased - confirmed, 9000 + 10 + 4 * kByteMs + 2);
+    // The bar between the confirmation and "Flash gelöscht".
     std::vector<double> steps;
     std::vector<int> bar;
-    for (const json& e : EventsOf(r, "progress")) {
-        const double t = e.at("t").get<double>();
-        if (t < confirmed || t > erased) continue;
-        steps.push_back(t);
+    bool erasing = false;
+    for (const json& e : r.events) {
+        if (e.at("ev") == "tx" && e.at("hex") == "D0") erasing = true;
+        if (e.at("ev") == "label" && e.at("text") == "Flash gelöscht") break;
+        if (!erasing || e.at("ev") != "progress") continue;
+        steps.push_back(e.at("t").get<double>());
         bar.push_back(e.at("pos").get<int>());
     }
     ASSERT_EQ(bar.size(), 100u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(bar[i], i);
-    for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_GE(steps[i] - steps[i - 1], 59.999);
-    EXPECT_LE(steps.back() - steps.front(), 99 * 60 + 99 * 14);
+    // On the normal run's 60 ms grid, each step at the first look at the board after its time.
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_GE(steps[i] - steps[0], i * 60.0 - 1);
+        EXPECT_LE(steps[i] - steps[0], i * 60.0 + 10 + 4 * kByteMs + 1);
+    }
 }
 
 // Failures of the line end the fast run as they end the normal one.
