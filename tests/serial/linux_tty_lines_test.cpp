@@ -174,12 +174,10 @@ TEST_F(TtyLines, LowLatencyIsAskedForAndPutBackOnClosing) {
         Events closing;
     } kCases[] = {
         {"found off", false, 0, true, {"low latency on"},
-         {"low latency off", "lines off", "flush out", "release", "close"}},
-        {"found on", true, 0, true, {}, {"lines off", "flush out", "release", "close"}},
-        {"refused (EPERM)", false, EPERM, false, {},
-         {"lines off", "flush out", "release", "close"}},
-        {"no such setting (ENOTTY)", false, ENOTTY, false, {},
-         {"lines off", "flush out", "release", "close"}},
+         {"low latency off", "flush out", "release", "close"}},
+        {"found on", true, 0, true, {}, {"flush out", "release", "close"}},
+        {"refused (EPERM)", false, EPERM, false, {}, {"flush out", "release", "close"}},
+        {"no such setting (ENOTTY)", false, ENOTTY, false, {}, {"flush out", "release", "close"}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
