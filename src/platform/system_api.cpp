@@ -1,8 +1,8 @@
 #include "system_api.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <set>

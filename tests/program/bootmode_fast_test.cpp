@@ -48,7 +48,8 @@ std::vector<double> WriteTimes(const sim::RunResult& r, const std::string& hex) 
 std::vector<double> FrameTimes(const sim::RunResult& r) {
     std::vector<double> out;
     for (const json& e : EventsOf(r, "tx"))
-        if (e.at("hex").get<std::string>().size() == 2 * 259) out.push_back(e.at("t").get<double>());
+        if (e.at("hex").get<std::string>().size() == 2 * 259)
+            out.push_back(e.at("t").get<double>());
     return out;
 }
 
@@ -88,23 +89,55 @@ struct FastCase {
 TEST(FastRun, BoardsOfEverySpeedGetWhatTheyNeedAndNoMore) {
     const FastCase kCases[] = {
         {"programs at once", json::object(), {kSuccess}, 136, 36700, 42000},
-        {"250 ms a page", {{"page_program_ms", 250}}, {kSuccess}, 136, 36700 + 136 * 250,
+        {"250 ms a page",
+         {{"page_program_ms", 250}},
+         {kSuccess},
+         136,
+         36700 + 136 * 250,
          42000 + 136 * 250},
         {"9 s to erase", {{"erase_ms", 9000}}, {kSuccess}, 136, 36700 + 9000, 42000 + 9000},
-        {"1.99 s a page: still within the fast run's patience", {{"page_program_ms", 1990}},
-         {kSuccess}, 136, 136 * 1990, 136 * (kPageFrameMs + 1990 + 30) + 3000},
-        {"2.5 s a page: busy at the first page", {{"page_program_ms", 2500}}, {kBusy}, 1, 2000,
+        {"1.99 s a page: still within the fast run's patience",
+         {{"page_program_ms", 1990}},
+         {kSuccess},
+         136,
+         136 * 1990,
+         136 * (kPageFrameMs + 1990 + 30) + 3000},
+        {"2.5 s a page: busy at the first page",
+         {{"page_program_ms", 2500}},
+         {kBusy},
+         1,
+         2000,
          6000},
-        {"16 s to erase: busy after 15 s", {{"erase_ms", 16000}}, {kBusy}, 0, 15000 + 2700,
+        {"16 s to erase: busy after 15 s",
+         {{"erase_ms", 16000}},
+         {kBusy},
+         0,
+         15000 + 2700,
          15000 + 3500},
-        {"erase error", {{"status_replies", {{"2", "A0"}}}},
-         {"Flash löschen mit Fehler beendet!"}, 0, 2700, 3500},
-        {"program error at the third page", {{"status_replies", {{"5", "90"}}}},
-         {"Flash programmieren mit Fehler beendet!!"}, 3, 2700, 4500},
-        {"ready with another bit: judged as the normal run does", {{"status_replies", {{"2", "81"}}}},
-         {}, 0, 2700, 3500},
-        {"one answer lost: asked again", {{"status_replies", {{"3", ""}}}}, {kSuccess}, 136,
-         36700, 42100},
+        {"erase error",
+         {{"status_replies", {{"2", "A0"}}}},
+         {"Flash löschen mit Fehler beendet!"},
+         0,
+         2700,
+         3500},
+        {"program error at the third page",
+         {{"status_replies", {{"5", "90"}}}},
+         {"Flash programmieren mit Fehler beendet!!"},
+         3,
+         2700,
+         4500},
+        {"ready with another bit: judged as the normal run does",
+         {{"status_replies", {{"2", "81"}}}},
+         {},
+         0,
+         2700,
+         3500},
+        {"one answer lost: asked again",
+         {{"status_replies", {{"3", ""}}}},
+         {kSuccess},
+         136,
+         36700,
+         42100},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
