@@ -17,6 +17,9 @@ constexpr int kDrainWaitLimit = 96;
 constexpr sys::DWORD kDrainWaitMs = 10;
 // The board needs this long to put its two status bytes on the line.
 constexpr sys::DWORD kStatusAnswerMs = 50;
+constexpr int kStatusAnswerBytes = 2;
+// The fast run looks for the answer this often, within the same kStatusAnswerMs.
+constexpr sys::DWORD kAnswerLookMs = 1;
 
 std::string DrainTimeoutText(int code) {
     return "Daten senden konnte nicht ausgeführt werden!  Fehlercode " + std::to_string(code) +
@@ -57,6 +60,26 @@ bool ReadStatus(int code, int judged) {
     if (!SendCommandByte(boot::kReadStatus, code)) return false;
     sys::Sleep(kStatusAnswerMs);
     CommandBuffer[judged] = 0;
+    StoreAnswer(port);
+    return true;
+}
+
+bool SendCommandByteWritten(std::uint8_t value, int code) {
+    MainForm->ComPort->Write(&value, 1, true);
+    return WaitTransmitComplete(code);
+}
+
+bool ReadStatusAtOnce(int code) {
+    TComPort* port = MainForm->ComPort;
+    port->PurgeInput();
+    if (!SendCommandByteWritten(boot::kReadStatus, code)) return false;
+    CommandBuffer[boot::kFlashStatusIndex] = 0;
+    // Counted in looks rather than read off the clock: a look that oversleeps only adds
+    // patience.
+    for (sys::DWORD waited = 0; waited < kStatusAnswerMs; waited += kAnswerLookMs) {
+        if (port->InputCount() >= kStatusAnswerBytes) break;
+        sys::Sleep(kAnswerLookMs);
+    }
     StoreAnswer(port);
     return true;
 }

@@ -15,6 +15,13 @@ bool SendCommandByte(std::uint8_t value, int code);
 // is cleared first, so that a missing answer fails the caller's test. False only when the
 // command did not drain.
 bool ReadStatus(int code, int judged);
+// The fast run's sending of one byte: returns once it has left the wire (bounded as every
+// write is), then asks for the drain as the normal run does, so that a stalled line is
+// reported with the same code.
+bool SendCommandByteWritten(std::uint8_t value, int code);
+// The fast run's read status: the two answer bytes are taken as soon as they have arrived,
+// at the latest after the normal run's wait for them. Byte 0 is cleared first.
+bool ReadStatusAtOnce(int code);
 // Report the findings of a rejected status byte, close the port and end the process.
 [[noreturn]] void CheckFlashStatus(const std::uint8_t* status);
 [[noreturn]] void CheckIdStatus(const std::uint8_t* status);

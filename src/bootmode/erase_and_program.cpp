@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "bootmode/board_ready.h"
 #include "bootmode/board_stages.h"
 #include "bootmode/boot_commands.h"
 #include "bootmode/command_transport.h"
@@ -10,6 +11,7 @@
 #include "bootmode/page_frame.h"
 #include "bootmode/page_progress.h"
 #include "bootmode/run_endings.h"
+#include "bootmode/run_pace.h"
 #include "firmware/flash_pages.h"
 #include "firmware/run_buffers.h"
 #include "platform/application.h"
@@ -21,12 +23,16 @@ namespace bw {
 namespace {
 
 constexpr sys::DWORD kCommandGapMs = 50;
-// The erase is given its full time; the board's status is not polled meanwhile.
+// The normal run gives the erase its full time; the board's status is not polled meanwhile.
 constexpr int kEraseTicks = 100;
 constexpr sys::DWORD kEraseTickMs = 60;
 constexpr sys::DWORD kPageWriteMs = 300;
 constexpr sys::DWORD kAfterPageMs = 50;
 constexpr sys::DWORD kPhaseShownMs = 1000;
+// How long the fast run asks a busy board before it takes the answer as it stands: well
+// beyond the normal run's fixed waits, so the fast run is never the less patient one.
+constexpr sys::DWORD kEraseReadyLimitMs = 15000;
+constexpr sys::DWORD kPageReadyLimitMs = 2000;
 
 // What distinguishes the two programming phases.
 struct FlashPhase {
@@ -84,31 +90,64 @@ void RequireReadyStatus() {
         CheckFlashStatus(CommandBuffer.get());
 }
 
-bool Erase() {
-    ShowStage("Flash löschen");
-    if (!SendCommandByte(boot::kClearStatus, drain::kClearBeforeErase)) return false;
-    sys::Sleep(kCommandGapMs);
-    if (!SendCommandByte(boot::kErase, drain::kEraseCommand)) return false;
-    if (!SendCommandByte(boot::kEraseConfirm, drain::kEraseConfirmation)) return false;
+// A pause that gives the board nothing it needs: the fast run leaves it out.
+void Pause(sys::DWORD ms) {
+    if (!FastRun()) sys::Sleep(ms);
+}
+
+bool SendCommand(std::uint8_t value, int code) {
+    return FastRun() ? SendCommandByteWritten(value, code) : SendCommandByte(value, code);
+}
+
+void ShowEraseTick(int tick) {
+    Application->ProcessMessages();
+    MainForm->ProgressBar->SetPosition(tick);
+}
+
+bool AwaitEraseNormal() {
     for (int tick = 0; tick < kEraseTicks; ++tick) {
-        Application->ProcessMessages();
-        MainForm->ProgressBar->SetPosition(tick);
+        ShowEraseTick(tick);
         sys::Sleep(kEraseTickMs);
     }
-    if (!ReadStatus(drain::kStatusAfterErase, boot::kFlashStatusIndex)) return false;
+    return ReadStatus(drain::kStatusAfterErase, boot::kFlashStatusIndex);
+}
+
+// The bar moves on as in the normal run, one step every 60 ms while the board is busy.
+bool AwaitEraseFast() {
+    int tick = 0;
+    ShowEraseTick(tick);
+    const sys::DWORD start = sys::GetTickCount();
+    return AwaitBoardReady(drain::kStatusAfterErase, kEraseReadyLimitMs, [&] {
+        const bool due = sys::GetTickCount() - start >= (tick + 1) * kEraseTickMs;
+        if (due && tick < kEraseTicks - 1) ShowEraseTick(++tick);
+    });
+}
+
+bool Erase() {
+    ShowStage("Flash löschen");
+    if (!SendCommand(boot::kClearStatus, drain::kClearBeforeErase)) return false;
+    Pause(kCommandGapMs);
+    if (!SendCommand(boot::kErase, drain::kEraseCommand)) return false;
+    if (!SendCommand(boot::kEraseConfirm, drain::kEraseConfirmation)) return false;
+    if (!(FastRun() ? AwaitEraseFast() : AwaitEraseNormal())) return false;
     RequireReadyStatus();
     ShowStage("Flash gelöscht");
-    sys::Sleep(kPhaseShownMs);
+    Pause(kPhaseShownMs);
     return true;
 }
 
+bool AwaitPage(const FlashPhase& phase) {
+    if (FastRun()) return AwaitBoardReady(phase.status_code, kPageReadyLimitMs);
+    sys::Sleep(kPageWriteMs);
+    return ReadStatus(phase.status_code, boot::kFlashStatusIndex);
+}
+
 bool ProgramPage(const FlashPhase& phase) {
-    if (!SendCommandByte(boot::kClearStatus, phase.clear_code)) return false;
-    sys::Sleep(kCommandGapMs);
+    if (!SendCommand(boot::kClearStatus, phase.clear_code)) return false;
+    Pause(kCommandGapMs);
     MainForm->ComPort->Write(PageFrame.get(), kPageFrameLength, true);
     if (!WaitTransmitComplete(phase.frame_code)) return false;
-    sys::Sleep(kPageWriteMs);
-    if (!ReadStatus(phase.status_code, boot::kFlashStatusIndex)) return false;
+    if (!AwaitPage(phase)) return false;
     RequireReadyStatus();
     return true;
 }
@@ -126,12 +165,12 @@ bool ProgramPhase(const FlashPhase& phase) {
         sum = AddPageProgress(sum, step);
         Application->ProcessMessages();
         MainForm->ProgressBar->SetPosition(ProgressPosition(sum));
-        sys::Sleep(kAfterPageMs);
+        Pause(kAfterPageMs);
         if (phase.take_focus) MainForm->SetFocus();
     }
     MainForm->ProgressBar->SetPosition(100);
     ShowStage(phase.done_text);
-    sys::Sleep(kPhaseShownMs);
+    Pause(kPhaseShownMs);
     return true;
 }
 
@@ -147,7 +186,7 @@ bool ProgramPhase(const FlashPhase& phase) {
 bool EraseAndProgramFlash() {
     if (!Erase() || !ProgramPhase(CodePhase())) return false;
     if (DataFlashPresent) {
-        sys::Sleep(kPhaseShownMs);
+        Pause(kPhaseShownMs);
         if (!ProgramPhase(DataPhase())) return false;
     }
     SuccessEnd();

@@ -7,6 +7,7 @@
 #include "bootmode/boot_commands.h"
 #include "bootmode/command_transport.h"
 #include "bootmode/drain_wait_codes.h"
+#include "bootmode/run_pace.h"
 #include "firmware/run_buffers.h"
 #include "platform/system_api.h"
 #include "window/feedback.h"
@@ -107,7 +108,9 @@ bool SetUpLink() {
     if (!SendSyncBytes() || !SetBaudRate() || !PassIdCheck()) return false;
     MainForm->statusLabel->SetCaption("Connect");
     MainForm->statusLabel->Repaint();
-    sys::Sleep(kConnectShownMs);
+    // Only for the operator to read; the board needs it not. Every other wait of the link
+    // set-up stays in the fast run: the boot code samples the line's speed in them.
+    if (!FastRun()) sys::Sleep(kConnectShownMs);
     return true;
 }
 

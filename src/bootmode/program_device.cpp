@@ -35,6 +35,9 @@ void PrepareWindow() {
 void ProgramDevice() {
     LoadFirmwareFile();
     PrepareWindow();
+    // The fast run takes each status answer as it arrives; a converter that collects input
+    // for its latency timer would hold it back.
+    if (FastRun()) MainForm->ComPort->SetLowLatency(true);
     if (EnterBootMode() && SetUpLink()) EraseAndProgramFlash();
     // The last stage ends the process on success, so every stage that comes back here failed.
     RunFailureTail();

@@ -91,6 +91,9 @@ class TComPort : public TComponent {
     void SetRTS();
     void ClearRTS();
     TModemStatus GetModemStatus();
+    // Asks the driver to pass input on at once (see SerialDevice::SetLowLatency): true when
+    // it did. Reports nothing: a port without the setting works all the same, only later.
+    bool SetLowLatency(bool on);
     // The input lines without any report: false when the port is closed or the device fails
     // (the line indicators read through this, so they never raise errors of their own).
     bool PeekModemStatus(TModemStatus& status);

@@ -51,4 +51,8 @@ bool TComPort::PeekModemStatus(TModemStatus& status) {
     }
 }
 
+bool TComPort::SetLowLatency(bool on) {
+    return device_ && device_->SetLowLatency(on);
+}
+
 }  // namespace bw

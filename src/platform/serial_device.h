@@ -81,6 +81,12 @@ class SerialDevice {
     // by itself after reporting a Failure.
     virtual void StartWatch(WatchSink sink) = 0;
     virtual void StopWatch() = 0;
+    // Asks the driver to hand each input byte over at once instead of collecting input for a
+    // while (a USB converter's latency timer). True when the driver took it; never throws.
+    // The device puts the driver's own setting back when it closes. Backends whose driver
+    // has no such setting, or keeps it as the user's (Windows: the converter driver's
+    // latency timer in the port's advanced settings), keep this default.
+    virtual bool SetLowLatency(bool /*on*/) { return false; }
     virtual void Close() = 0;  // never throws
 };
 

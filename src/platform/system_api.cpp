@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -255,6 +256,11 @@ void Sleep(DWORD ms) {
             clock->AdvanceTo(until);
     }
     if (Application) Application->ThrowIfHalted();
+}
+
+DWORD GetTickCount() {
+    const Clock* clock = Services().clock;
+    return clock ? static_cast<DWORD>(static_cast<std::uint64_t>(clock->Now())) : 0;
 }
 
 void ExitProcess(UINT code) {

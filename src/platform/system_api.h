@@ -67,6 +67,8 @@ BOOL MessageBeep(UINT type);
 
 // Waits `ms` milliseconds on the platform's clock.
 void Sleep(DWORD ms);
+// Whole milliseconds on the platform's clock since its origin; wraps as Windows' count does.
+DWORD GetTickCount();
 // Ends the process with `code`; never returns.
 [[noreturn]] void ExitProcess(UINT code);
 

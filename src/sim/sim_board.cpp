@@ -50,6 +50,8 @@ Bytes Board::Receive(std::uint8_t b, double now_ms) {
         if (b == kCmdEraseConfirm && !Busy()) {
             flash_.fill(0xFF);
             erased_ = true;
+            erasing_ = config_.erase_ms > 0;
+            busy_until_ms_ = now_ms + config_.erase_ms;
         } else {
             first_status_ |= kStatusEraseError;  // an erase without its confirmation
         }
@@ -140,7 +142,9 @@ void Board::ProgramPage(double now_ms) {
 }
 
 void Board::Settle(double now_ms) {
-    if (!busy_page_ || now_ms < busy_until_ms_) return;
+    if (now_ms < busy_until_ms_) return;
+    erasing_ = false;
+    if (!busy_page_) return;
     const Bytes& f = *busy_page_;
     WritePage((std::uint32_t{f[0]} << 8) | (std::uint32_t{f[1]} << 16), f.data() + 2);
     busy_page_.reset();

@@ -43,9 +43,11 @@ class Board {
     void LinkOpened();
     // A byte from the PC has arrived at `now_ms`; returns what the board sends back.
     Bytes Receive(std::uint8_t b, double now_ms);
-    // Brings the board up to `now_ms`: a page whose programming time is over is written.
+    // Brings the board up to `now_ms`: a page whose programming time is over is written, an
+    // erase whose time is over ends.
     void Settle(double now_ms);
-    bool Busy() const { return busy_page_.has_value(); }
+    bool Busy() const { return busy_page_.has_value() || erasing_; }
+    bool Erasing() const { return erasing_; }
     double BusyUntilMs() const { return busy_until_ms_; }
 
     // The converter's output lines drive the board's reset (DTR) and mode (RTS) inputs; the
@@ -79,8 +81,9 @@ class Board {
     std::uint8_t first_status_ = kStatusReady;
     std::uint8_t id_state_ = 0;
     int read_status_count_ = 0;
-    // The page being programmed (its address and data) until busy_until_ms_.
+    // The page being programmed (its address and data), or the erase, until busy_until_ms_.
     std::optional<Bytes> busy_page_;
+    bool erasing_ = false;
     double busy_until_ms_ = 0;
     bool sync_seen_ = false;
     bool dtr_ = false, rts_ = false, cts_stuck_ = false;

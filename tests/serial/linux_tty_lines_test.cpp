@@ -167,6 +167,41 @@ TEST_F(TtyLines, ClosingLowersTheLinesAndDiscardsStuckOutputFirst) {
     }
 }
 
+// The fast run asks the driver to pass input on at once; the driver's setting outlives the
+// descriptor, so closing puts back what the opening found.
+TEST_F(TtyLines, LowLatencyIsAskedForAndPutBackOnClosing) {
+    const struct {
+        const char* name;
+        bool found;  // the driver's flag before the program opened the tty
+        int set_serial_error;
+        bool taken;
+        Events asked;
+        Events closing;
+    } kCases[] = {
+        {"found off", false, 0, true, {"low latency on"},
+         {"low latency off", "flush out", "release", "close"}},
+        {"found on", true, 0, true, {}, {"flush out", "release", "close"}},
+        {"refused (EPERM)", false, EPERM, false, {}, {"flush out", "release", "close"}},
+        {"no such setting (ENOTTY)", false, ENOTTY, false, {}, {"flush out", "release", "close"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        script = TtyScript{};
+        script.low_latency = c.found;
+        script.set_serial_error = c.set_serial_error;
+        ASSERT_TRUE(OpenDevice());
+        script.events.clear();
+        EXPECT_EQ(device->SetLowLatency(true), c.taken);
+        EXPECT_EQ(device->SetLowLatency(true), c.taken);  // asked again: still put back once
+        EXPECT_EQ(script.events, c.asked);
+        script.events.clear();
+        device->Close();
+        EXPECT_EQ(script.events, c.closing);
+        EXPECT_EQ(script.low_latency, c.found);
+        device.reset();
+    }
+}
+
 TEST_F(TtyLines, AFailedOpeningEmptiesTheOutputQueueBeforeItCloses) {
     script.refuse_settings = true;
     script.queued_output = 64;

@@ -93,13 +93,19 @@ int ScriptedTty::Ioctl(int fd, unsigned long request, void* arg) {
             if (s_.set_serial_error == ENOTTY) return Fail(ENOTTY);
             *static_cast<serial_struct*>(arg) = serial_struct{};
             static_cast<serial_struct*>(arg)->closing_wait = 3000;  // 30 s, in 10 ms
+            static_cast<serial_struct*>(arg)->flags = s_.low_latency ? ASYNC_LOW_LATENCY : 0;
             return 0;
-        case TIOCSSERIAL:
+        case TIOCSSERIAL: {
             if (s_.set_serial_error) return Fail(s_.set_serial_error);
-            s_.closing_wait_none =
-                static_cast<serial_struct*>(arg)->closing_wait == ASYNC_CLOSING_WAIT_NONE;
+            const auto* info = static_cast<serial_struct*>(arg);
+            s_.closing_wait_none = info->closing_wait == ASYNC_CLOSING_WAIT_NONE;
             if (s_.closing_wait_none) s_.events.push_back("closing wait none");
+            const bool low_latency = (info->flags & ASYNC_LOW_LATENCY) != 0;
+            if (low_latency != s_.low_latency)
+                s_.events.push_back(low_latency ? "low latency on" : "low latency off");
+            s_.low_latency = low_latency;
             return 0;
+        }
         default:
             break;
     }

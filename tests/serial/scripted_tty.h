@@ -22,11 +22,12 @@ struct TtyScript {
     int in_flight_output = 0;          // of those, held by a usb-serial driver's transfers: tcflush
                                        // leaves them, only closing_wait "none" spares close() them
     int set_serial_error = 0;          // TIOCSSERIAL fails so (EPERM: not root); ENOTTY: no setting
+    bool low_latency = false;          // the driver's ASYNC_LOW_LATENCY, as it stands
 
     // What happened, in order: "open", "lines DTR RTS" (the lines after every change, by
     // the program or by the tty itself), "ask exclusive", "flock", "claim", "release",
     // "configure" (+ " hupcl"), "flush in|out|both", "closing wait none" (TIOCSSERIAL set
-    // it), "close", "close waits" (close() found output queued and would wait for the
+    // it), "low latency on|off" (TIOCSSERIAL changed it), "close", "close waits" (close() found output queued and would wait for the
     // driver's closing wait).
     std::vector<std::string> events;
     int lines = 0;  // TIOCM_DTR | TIOCM_RTS as the converter drives them now

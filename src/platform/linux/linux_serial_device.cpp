@@ -168,11 +168,34 @@ void LinuxSerialDevice::StopWatch() {
     watch_.Stop(*state_, [this] { state_->wake.notify_all(); });
 }
 
+bool LinuxSerialDevice::SetLowLatency(bool on) {
+    if (state_->fd < 0) return false;
+    bool found = false;
+    if (!WriteLowLatency(on, &found)) return false;
+    if (!low_latency_found_) low_latency_found_ = found;
+    return true;
+}
+
+bool LinuxSerialDevice::WriteLowLatency(bool on, bool* found) {
+    // ftdi_sio turns the flag into a latency timer of 1 ms instead of its 16 ms, so that a
+    // two-byte answer is not held back up to 16 ms.
+    TtyCalls& calls = *state_->calls;
+    serial_struct info{};
+    if (calls.Ioctl(state_->fd, TIOCGSERIAL, &info) != 0) return false;
+    if (found) *found = (info.flags & ASYNC_LOW_LATENCY) != 0;
+    info.flags = on ? info.flags | ASYNC_LOW_LATENCY : info.flags & ~ASYNC_LOW_LATENCY;
+    return calls.Ioctl(state_->fd, TIOCSSERIAL, &info) == 0;
+}
+
 void LinuxSerialDevice::Close() {
     StopWatch();
     std::lock_guard lock(state_->mutex);
     if (state_->fd < 0) return;
     TtyCalls& calls = *state_->calls;
+    // The driver's setting outlives the descriptor: the next user of the tty finds it as
+    // this program found it.
+    if (low_latency_found_) WriteLowLatency(*low_latency_found_);
+    low_latency_found_.reset();
     // The board is never left in reset or in boot mode, whatever the run's ending cleared
     // (a failed boot-mode entry clears RTS only), and without relying on HUPCL.
     LowerOutputLines(calls, state_->fd);

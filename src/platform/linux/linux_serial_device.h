@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,7 @@ class LinuxSerialDevice : public SerialDevice {
     std::uint32_t TakeLineErrors() override;
     void StartWatch(WatchSink sink) override;
     void StopWatch() override;
+    bool SetLowLatency(bool on) override;
     void Close() override;
 
   private:
@@ -62,6 +64,9 @@ class LinuxSerialDevice : public SerialDevice {
     std::size_t DriverQueue();
     // Output stuck in the driver at closing: close() would not wait for it.
     void SkipClosingWait();
+    // Writes the driver's low-latency flag (TIOCSSERIAL), telling in `found` how it was;
+    // false when the driver has none or refuses.
+    bool WriteLowLatency(bool on, bool* found = nullptr);
 
     std::shared_ptr<LineState> state_;
     std::vector<std::uint8_t> unsent_;  // written by the program, not yet taken by the driver
@@ -72,6 +77,8 @@ class LinuxSerialDevice : public SerialDevice {
     double wire_free_at_ = 0;
     WatchThread watch_;
     std::unique_ptr<UucpLock> lock_;
+    // The driver's low-latency flag as the device found it, once the program has changed it.
+    std::optional<bool> low_latency_found_;
 };
 
 // Starts the watch thread (counted by RunningLineWatches until it is done).

@@ -89,8 +89,9 @@ void Chip::Advance(double now) {
 void Chip::SettleBoard(double now) {
     if (!board_.Busy()) return;
     const double until = board_.BusyUntilMs();
+    const bool erasing = board_.Erasing();
     board_.Settle(now);
-    if (!board_.Busy()) log_.Add(until, "page_written");
+    if (!board_.Busy()) log_.Add(until, erasing ? "erase_done" : "page_written");
 }
 
 void Chip::Depart(double t) {
