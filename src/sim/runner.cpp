@@ -61,7 +61,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     std::unique_ptr<WindowSystem> windows = MakeQtWindowSystem();
     std::unique_ptr<Dialogs> dialogs;
     if (options.gui)
-        dialogs = MakeQtDialogs();
+        dialogs = std::make_unique<PersonDialogs>(MakeQtDialogs(), pc.clock());
     else
         dialogs = std::make_unique<OperatorDialogs>(pc.timeline(), scenario.dialog_ms);
     Platform platform = pc.Services();
