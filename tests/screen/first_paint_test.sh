@@ -111,44 +111,34 @@ done
 read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS |
   sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p') || true
 
-# The samples, in order: the share of black pixels inside the window's client area.
-worst=0
-black_since=
-longest=0
-longest_text="none"
-failed=0
-previous=
-widest=0
+# The samples, in order: the share of black pixels inside the window's client area (one
+# process per sample), then the figures over all of them.
 while read -r name at inner; do
   [[ $name == [0-9]* ]] || continue
-  screen_cut "$samples/$name.xwd" "$inner" "$samples/$name.png"
-  black=$(screen_fraction_below "$samples/$name.png" 3)
+  black=$(convert "xwd:$samples/$name.xwd" -crop "$inner" +repage -colorspace gray -threshold 3% \
+    -negate -format '%[fx:mean]' info:)
   echo "sample $name at $at s: black $black ($inner)"
-  [ -n "$previous" ] && widest=$(awk -v a="$previous" -v b="$at" -v w="$widest" 'BEGIN { print (b - a > w) ? b - a : w }')
-  previous=$at
-  worst=$(awk -v a="$worst" -v b="$black" 'BEGIN { print (b > a) ? b : a }')
-  if awk -v b="$black" -v m="$max_black" 'BEGIN { exit !(b > m) }'; then
-    failed=$((failed + 1))
-    [ -n "$black_since" ] || black_since=$at
-    last_black=$at
-  elif [ -n "$black_since" ]; then
-    length=$(awk -v a="$black_since" -v b="$at" 'BEGIN { printf "%.3f", b - a }')
-    if awk -v l="$length" -v m="$longest" 'BEGIN { exit !(l > m) }'; then
-      longest=$length
-      longest_text="$length s (black in the samples from $black_since s to $last_black s, painted at $at s)"
-    fi
-    black_since=
-  fi
+  echo "$at $black" >>"$samples/black"
   rm -f "$samples/$name.xwd"
 done <"$samples/index"
-if [ -n "$black_since" ]; then
-  longest_text="black in the samples from $black_since s to the last one at $last_black s"
-fi
-echo "samples: $count in $previous s, at most $widest s apart; most black: $worst; mostly black: $failed"
-echo "longest unpainted stretch: $longest_text"
-awk -v w="$widest" 'BEGIN { exit !(w > 0.2) }' &&
-  echo "note: the machine was too busy for a sample every 0.2 s"
-
+failed=$(awk -v m="$max_black" -v out="$samples/summary" '
+  { if (NR > 1 && $1 - at > widest) widest = $1 - at; at = $1; if ($2 > worst) worst = $2 }
+  $2 > m { failed++; if (since == "") since = $1; last = $1; next }
+  since != "" {
+    if ($1 - since > longest) {
+      longest = $1 - since
+      text = sprintf("%.3f s (black in the samples from %s s to %s s, painted at %s s)", longest, since, last, $1)
+    }
+    since = ""
+  }
+  END {
+    if (since != "") text = sprintf("black in the samples from %s s to the last one at %s s", since, last)
+    printf "samples: %d in %s s, at most %.3f s apart; most black: %s; mostly black: %d\n", NR, at, widest, worst, failed > out
+    printf "longest unpainted stretch: %s\n", text == "" ? "none" : text > out
+    if (widest > 0.2) print "note: the machine was too busy for a sample every 0.2 s" > out
+    print failed + 0
+  }' "$samples/black")
+cat "$samples/summary"
 # Share of the lamp's inner area in a colour: lit (clLime) or off (clGreen).
 lamp_share() {
   local sample=$1 left=$2 colour=$3 inner x y
