@@ -1,7 +1,8 @@
 #pragma once
-// Modal dialogs answered by the simulated operator: each is closed with OK after the
-// scenario's "dialog_ms". Meanwhile time passes and the dialog's own message loop lets the
-// handed-over events through, but no operator input reaches the window.
+// Modal dialogs of the simulated PC. Headless, the simulated operator answers them: each is
+// closed with OK after the scenario's "dialog_ms"; meanwhile time passes and the dialog's own
+// message loop lets the handed-over events through, but no operator input reaches the window.
+// On the real display (--gui) a person answers them.
 
 #include <memory>
 

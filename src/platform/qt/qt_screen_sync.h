@@ -8,8 +8,10 @@ class QWindow;
 namespace bw {
 
 // Waits at most `max_ms` until the window system has exposed the window. Meanwhile only the
-// window system's own events are handled (mapping, exposure, frame, focus); the operator's
-// input and close requests stay queued for the program's next message step. True if exposed.
+// window system's own events (mapping, exposure, frame, focus) and Qt's internal timers and
+// posted events are handled; the operator's input and close requests stay queued for the
+// program's next message step, and so do the program's own timers and posted functions, which
+// only its message loop runs. True if exposed.
 bool AwaitExposure(QWindow* window, int max_ms);
 
 // Sends what is buffered for the window system and waits until it has been carried out, so a
