@@ -106,7 +106,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
         text_face ? MakeTextWindowSystem(console) : MakeQtWindowSystem();
     std::unique_ptr<Dialogs> dialogs;
     if (options.gui)
-        dialogs = MakeQtDialogs();
+        dialogs = std::make_unique<PersonDialogs>(MakeQtDialogs(), pc.clock());
     else
         dialogs = std::make_unique<OperatorDialogs>(pc.timeline(), scenario.dialog_ms);
     if (text_face) dialogs = MakeTextDialogs(console, std::move(dialogs));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/application.h"
+#include "platform/platform.h"
 
 namespace bw::sim {
 namespace {
@@ -12,6 +13,19 @@ namespace {
 void PumpMessages() {
     if (Application) Application->ProcessMessages();
 }
+
+// Takes the timeline out of the installed platform for as long as it lives: the message loop
+// then finds nothing due in virtual time and waits for native events only.
+class TimelineHeld {
+  public:
+    TimelineHeld() : saved_(Services().timeline) { Services().timeline = nullptr; }
+    ~TimelineHeld() { Services().timeline = saved_; }
+    TimelineHeld(const TimelineHeld&) = delete;
+    TimelineHeld& operator=(const TimelineHeld&) = delete;
+
+  private:
+    Timeline* saved_;
+};
 
 }  // namespace
 
@@ -23,6 +37,16 @@ void OperatorDialogs::ShowMessage(DialogKind, const std::string&, const std::str
         timeline_.RunUntil(std::min(timeline_.NextDue(), answered));
         PumpMessages();
     }
+}
+
+void PersonDialogs::ShowMessage(DialogKind kind, const std::string& caption,
+                                const std::string& text) {
+    if (!clock_.IsVirtual()) {
+        boxes_->ShowMessage(kind, caption, text);
+        return;
+    }
+    TimelineHeld held;
+    boxes_->ShowMessage(kind, caption, text);
 }
 
 }  // namespace bw::sim

@@ -172,3 +172,33 @@ screen_press_enter() {
   [ "$focus" = "$1" ] || { echo "FAIL: window $1 does not have the keyboard focus ($focus has)"; return 1; }
   xdotool key Return
 }
+
+# For watching a window many times a second on a busy machine: as few processes as possible.
+# The window's absolute rectangle as "WxH+X+Y", read with one process, into the variable $2.
+screen_geometry_into() {
+  local -n into=$2
+  local line w=0 h=0 x=0 y=0
+  local -a lines
+  mapfile -t lines < <(xwininfo -id "$1" 2>/dev/null)
+  for line in "${lines[@]}"; do
+    [[ $line =~ Absolute\ upper-left\ X:\ *(-?[0-9]+) ]] && x=${BASH_REMATCH[1]}
+    [[ $line =~ Absolute\ upper-left\ Y:\ *(-?[0-9]+) ]] && y=${BASH_REMATCH[1]}
+    [[ $line =~ ^\ \ Width:\ *([0-9]+) ]] && w=${BASH_REMATCH[1]}
+    [[ $line =~ ^\ \ Height:\ *([0-9]+) ]] && h=${BASH_REMATCH[1]}
+  done
+  into="${w}x${h}+${x}+${y}"
+}
+
+# Copies what the screen shows now (the framebuffer file), to be cut with screen_cut later.
+screen_copy() {
+  cp "$SCREEN_DIR/Xvfb_screen0" "$1"
+}
+screen_cut() {
+  convert "xwd:$1" -crop "$2" +repage "png:$3"
+}
+
+# Seconds since the given $EPOCHREALTIME, with millisecond digits, without a process.
+screen_seconds_since() {
+  local us=$((${EPOCHREALTIME/./} - ${1/./}))
+  printf '%d.%03d' $((us / 1000000)) $((us / 1000 % 1000))
+}

@@ -3,16 +3,22 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
 
 #include "platform/window_bounds.h"
 #include "qt_icon.h"
+#include "qt_screen_sync.h"
 
 namespace bw {
 namespace {
 
 constexpr int kFrameSettleMs = 100;  // the window manager adds its frame shortly after showing
+// How long a repaint waits for a window just shown to reach the screen. An X server with a
+// window manager exposes it within a few hundredths of a second; a window that is not exposed
+// by then (shown minimised, no window manager answering) is painted as soon as it is.
+constexpr int kExposeWaitMs = 1500;
 
 class FormWidget : public QWidget {
   public:
@@ -36,6 +42,13 @@ class FormWidget : public QWidget {
         centre_pending_ = true;
         if (isVisible()) Centre();
     }
+    // Once per showing: a window is painted on the screen only after the window system has
+    // exposed it, and that news comes through the event queue, which the run does not read.
+    void AwaitFirstExposure() {
+        if (!exposure_pending_ || !isVisible()) return;
+        exposure_pending_ = false;  // also when the wait runs out: one wait per showing
+        AwaitExposure(windowHandle(), kExposeWaitMs);
+    }
 
   protected:
     void closeEvent(QCloseEvent* event) override {
@@ -45,6 +58,7 @@ class FormWidget : public QWidget {
     }
     void showEvent(QShowEvent* event) override {
         QWidget::showEvent(event);
+        if (!event->spontaneous()) exposure_pending_ = true;
         Settle();
         QTimer::singleShot(kFrameSettleMs, this, [this] { Settle(); });
     }
@@ -93,6 +107,7 @@ class FormWidget : public QWidget {
     std::function<void()> close_requested_;
     QSize outer_;
     bool centre_pending_ = false;
+    bool exposure_pending_ = false;
 };
 
 class FormPeer : public QtPeer {
@@ -123,6 +138,10 @@ class FormPeer : public QtPeer {
 };
 
 }  // namespace
+
+void AwaitFormOnScreen(QWidget* widget) {
+    if (auto* form = dynamic_cast<FormWidget*>(widget->window())) form->AwaitFirstExposure();
+}
 
 std::unique_ptr<QtPeer> MakeFormPeer(std::function<void()> close_requested) {
     return std::make_unique<FormPeer>(std::move(close_requested));

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "qt_form_peer.h"
+#include "qt_screen_sync.h"
 #include "qt_text.h"
 
 namespace bw {
@@ -52,8 +53,13 @@ void QtPeer::SetVisible(bool on) {
     if (widget_) widget_->setVisible(on);
 }
 
+// The program repaints where it takes no messages for a while: the picture must be on the
+// screen when the call returns, not when the next message step flushes it.
 void QtPeer::Repaint() {
-    if (widget_) widget_->repaint();
+    if (widget_) AwaitFormOnScreen(widget_);
+    if (!widget_) return;
+    widget_->repaint();
+    SyncWithWindowSystem();
 }
 
 void QtPeer::SetFocus() {
