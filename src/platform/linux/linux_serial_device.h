@@ -61,6 +61,7 @@ class LinuxSerialDevice : public SerialDevice {
     int Fd() const;  // throws when closed
     void Flush();    // hands unsent bytes to the driver as far as it takes them
     std::size_t DriverQueue();
+    bool TransmitterEmpty();  // the converter's own transmitter, where its driver tells
     // Output stuck in the driver at closing: close() would not wait for it.
     void SkipClosingWait();
 
@@ -71,6 +72,7 @@ class LinuxSerialDevice : public SerialDevice {
     // When the last byte the driver has taken will have left the wire. A converter's driver
     // reports its queue empty once the chip's FIFO has the bytes, well before that.
     double wire_free_at_ = 0;
+    bool lsr_supported_ = true;
     std::thread watch_;
 };
 
