@@ -4,6 +4,7 @@
 // and a stalled converter keeps its output queued, so that close() waits. Everything else
 // goes to a real pseudo-terminal, whose slave the test names as the device.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct TtyScript {
     int in_flight_output = 0;          // of those, held by a usb-serial driver's transfers: tcflush
                                        // leaves them, only closing_wait "none" spares close() them
     int set_serial_error = 0;          // TIOCSSERIAL fails so (EPERM: not root); ENOTTY: no setting
+    // The converter's transmitter-empty bit as its driver reports it (TIOCSERGETLSR); unset:
+    // a tty whose driver has no such report (a pty).
+    std::optional<bool> transmitter_empty;
 
     // What happened, in order: "open", "lines DTR RTS" (the lines after every change, by
     // the program or by the tty itself), "ask exclusive", "flock", "claim", "release",

@@ -68,7 +68,6 @@ std::uint8_t Chip::LineStatusByte() const {
     if (tx_.size() <= (sending_ ? 1u : 0u)) b |= kLineThre;  // at most the byte on the wire
     if (tx_.empty()) b |= kLineTemt;
     if (overrun_) b |= kLineOverrun;
-    if (break_) b |= kLineBreak;
     return b;
 }
 
@@ -101,8 +100,12 @@ void Chip::SettleBoard(double now) {
     board_.Settle(now);
     if (work != Board::Work::None && !board_.Busy())
         log_.Add(until, work == Board::Work::Page ? "page_written" : "erased");
+    LogEcho(echo_before, now);
+}
+
+void Chip::LogEcho(std::uint8_t before, double now) {
     const std::uint8_t echo = ModemStatusByte();
-    if (echo != echo_before)
+    if (echo != before)
         log_.Add(now, "echo",
                  {{"dsr", (echo & kStatusDsr) != 0}, {"cts", (echo & kStatusCts) != 0}});
 }
@@ -335,7 +338,9 @@ void Chip::DriveBoard(double now) {
     if (dtr == board_dtr_ && rts == board_rts_) return;
     board_dtr_ = dtr;
     board_rts_ = rts;
+    const std::uint8_t echo_before = ModemStatusByte();
     board_.DriveLines(dtr, rts, now);
+    LogEcho(echo_before, now);
     SettleBoard(now);
     StartSending(now);
 }

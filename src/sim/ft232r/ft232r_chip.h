@@ -124,6 +124,7 @@ class Chip {
     void Depart(double now);
     void Arrive();
     void SettleBoard(double now);
+    void LogEcho(std::uint8_t before, double now);
     void DriveBoard(double now);
     void Reset(std::uint16_t what, double now);
     void SetLines(std::uint16_t value, double now);
