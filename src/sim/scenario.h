@@ -37,6 +37,7 @@ struct BoardConfig {
     double reply_delay_ms = 0;
     double page_program_ms = 0;  // busy after a page frame; 0: written at once
     double erase_ms = 0;         // busy after the erase confirmation; 0: erased at once
+    double echo_delay_ms = 0;    // the reset and mode inputs follow DTR and RTS this late
     std::vector<Fault> faults;
 };
 

@@ -44,7 +44,7 @@ std::vector<Fault> ParseFaults(const Field& f) {
 
 void ParseBoard(const Field& f, BoardConfig& board) {
     f.ExpectObject({"dsr", "cts", "id", "baud_reply", "noise_during_sync", "status_replies",
-                    "reply_delay_ms", "page_program_ms", "erase_ms", "faults"});
+                    "reply_delay_ms", "page_program_ms", "erase_ms", "echo_delay_ms", "faults"});
     const nlohmann::json& j = f.value();
     if (j.contains("dsr"))
         board.dsr = static_cast<EchoMode>(f.Member("dsr").OneOf({"follows", "off", "on"}));
@@ -63,6 +63,8 @@ void ParseBoard(const Field& f, BoardConfig& board) {
     if (j.contains("page_program_ms"))
         board.page_program_ms = f.Member("page_program_ms").NonNegativeNumber();
     if (j.contains("erase_ms")) board.erase_ms = f.Member("erase_ms").NonNegativeNumber();
+    if (j.contains("echo_delay_ms"))
+        board.echo_delay_ms = f.Member("echo_delay_ms").NonNegativeNumber();
     if (j.contains("faults")) board.faults = ParseFaults(f.Member("faults"));
 }
 

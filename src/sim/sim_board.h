@@ -1,13 +1,14 @@
 #pragma once
-// The board behind the converter: its echo wiring of the modem lines and the
-// microcontroller's serial boot mode with a 64 KiB flash. It sees the line byte by byte, as
+// The board behind the converter: a microcontroller whose reset input is driven by DTR (high
+// holds it in reset) and whose mode input is driven by RTS, both wired back as echoes on DSR
+// and CTS, with its serial boot mode and a 64 KiB flash. It sees the line byte by byte, as
 // each byte arrives, and says what it answers; the wire decides when bytes travel. Times are
 // milliseconds on whatever clock its owner runs (virtual in the simulator, the monotonic clock
 // in the converter emulator); the board only compares them.
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <deque>
 #include <vector>
 
 #include "sim/scenario.h"
@@ -37,23 +38,30 @@ constexpr std::uint8_t kIdNotMatched = 0x04;
 
 class Board {
   public:
+    // What keeps the flash busy: a page being written, or the erase.
+    enum class Work { None, Page, Erase };
+
     explicit Board(const BoardConfig& config);
 
-    // The port was opened: the board's command reader starts afresh.
-    void LinkOpened();
-    // A byte from the PC has arrived at `now_ms`; returns what the board sends back.
+    // A byte from the PC has arrived at `now_ms`; returns what the board sends back. Outside
+    // its boot mode the board takes no byte at all.
     Bytes Receive(std::uint8_t b, double now_ms);
-    // Brings the board up to `now_ms`: a page whose programming time is over is written, an
-    // erase whose time is over ends.
+    // Brings the board up to `now_ms`: its inputs follow their lines, and a page or the erase
+    // whose time is over is done.
     void Settle(double now_ms);
-    bool Busy() const { return busy_page_.has_value() || erasing_; }
-    bool Erasing() const { return erasing_; }
+    bool Busy() const { return work_ != Work::None; }
+    Work BusyWith() const { return work_; }
     double BusyUntilMs() const { return busy_until_ms_; }
 
-    // The converter's output lines drive the board's reset (DTR) and mode (RTS) inputs; the
-    // board's echo of them on DSR and CTS settles at once (ModemBits).
-    void DriveLines(bool dtr, bool rts);
+    // The converter drives DTR and RTS at `now_ms`; the board's reset and mode inputs (and
+    // their echoes) follow `echo_delay_ms` later.
+    void DriveLines(bool dtr, bool rts, double now_ms);
+    // When the inputs next change (infinity once they have followed every change).
+    double NextInputChangeMs() const;
+    // The echoes on DSR and CTS (ModemBits), as of the last Settle.
     std::uint32_t EchoLines() const;
+    // Whether the boot code reads commands: the reset input fell while the mode input was high.
+    bool InBootMode() const { return boot_mode_; }
 
     const std::array<std::uint8_t, kFlashSize>& Flash() const { return flash_; }
     bool Erased() const { return erased_; }
@@ -61,15 +69,24 @@ class Board {
     const std::vector<std::uint32_t>& Pages() const { return pages_; }
     int ReadStatusCount() const { return read_status_count_; }
     double ReplyDelayMs() const { return config_.reply_delay_ms; }
+    double EchoDelayMs() const { return config_.echo_delay_ms; }
 
   private:
     enum class Reading { Command, EraseConfirm, IdFrame, PageFrame };
+    struct LineChange {
+        double at;
+        bool dtr, rts;
+    };
     Bytes Command(std::uint8_t b);
     Bytes Status();
     void CheckId();
     void ProgramPage(double now_ms);
+    void StartWork(Work work, double ms, double now_ms);
+    void FinishWork();
     void WritePage(std::uint32_t address, const std::uint8_t* data);
     bool IdMatches(const std::uint8_t* code) const;
+    void SetInputs(bool reset, bool mode);
+    void Restart();
 
     BoardConfig config_;
     std::array<std::uint8_t, kFlashSize> flash_;
@@ -81,12 +98,15 @@ class Board {
     std::uint8_t first_status_ = kStatusReady;
     std::uint8_t id_state_ = 0;
     int read_status_count_ = 0;
-    // The page being programmed (its address and data), or the erase, until busy_until_ms_.
-    std::optional<Bytes> busy_page_;
-    bool erasing_ = false;
+    // The flash's work (and the page it writes) until busy_until_ms_.
+    Work work_ = Work::None;
+    Bytes busy_page_;
     double busy_until_ms_ = 0;
     bool sync_seen_ = false;
-    bool dtr_ = false, rts_ = false, cts_stuck_ = false;
+    // The inputs as the board sees them, and the line changes still on their way to them.
+    bool reset_in_ = false, mode_in_ = false, cts_stuck_ = false;
+    bool boot_mode_ = false;
+    std::deque<LineChange> line_changes_;
 };
 
 }  // namespace bw::sim

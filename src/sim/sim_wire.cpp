@@ -41,8 +41,8 @@ SimLine::SimLine(Timeline& timeline, const SerialSettings& settings, Board* boar
       on_close_(std::move(on_close)) {
     tx_free_at_ = rx_free_at_ = Now();
     if (board_) {
-        board_->LinkOpened();
-        board_->DriveLines(false, false);
+        echo_seen_ = board_->EchoLines();
+        DriveBoard();
     }
     StrikeFaults(0);
 }
@@ -168,12 +168,24 @@ void SimLine::PurgeInput() {
 
 void SimLine::SetModemLine(ModemLine line, bool on) {
     Enter();
-    std::uint32_t before = board_ ? board_->EchoLines() : 0;
     (line == ModemLine::DTR ? dtr_ : rts_) = on;
-    if (!board_) return;
-    board_->DriveLines(dtr_, rts_);
-    // The echo settles at the same instant as the line that drives it.
-    std::uint32_t changed = before ^ board_->EchoLines();
+    if (board_) DriveBoard();
+}
+
+// The board's inputs, and with them its echoes, follow the lines at once or after the board's
+// echo delay; the watch hears of an echo when it has changed.
+void SimLine::DriveBoard() {
+    board_->DriveLines(dtr_, rts_, Now());
+    if (board_->EchoDelayMs() > 0)
+        Schedule(Now() + board_->EchoDelayMs(), [this] { ReportEcho(); });
+    ReportEcho();
+}
+
+void SimLine::ReportEcho() {
+    board_->Settle(Now());
+    const std::uint32_t echo = board_->EchoLines();
+    const std::uint32_t changed = echo ^ echo_seen_;
+    echo_seen_ = echo;
     if (!changed) return;
     WatchEvent e = Event(WatchEvent::ModemChange);
     e.changed = changed;
@@ -182,7 +194,9 @@ void SimLine::SetModemLine(ModemLine line, bool on) {
 
 std::uint32_t SimLine::ModemStatus() {
     Enter();
-    return board_ ? board_->EchoLines() : 0;
+    if (!board_) return 0;
+    board_->Settle(Now());
+    return board_->EchoLines();
 }
 
 std::uint32_t SimLine::TakeLineErrors() {
@@ -215,7 +229,8 @@ void SimLine::Close() {
     closed_ = true;
     CancelAll();
     sink_ = nullptr;
-    if (board_) board_->DriveLines(false, false);  // closing the device drops DTR and RTS
+    // Closing the device drops DTR and RTS.
+    if (board_) board_->DriveLines(false, false, Now());
     if (on_close_) on_close_();
 }
 

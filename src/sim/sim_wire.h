@@ -75,6 +75,8 @@ class SimLine : public SerialDevice {
     void StrikeFaults(std::uint64_t received);
     void Unplug();
     void Report(const WatchEvent& e);
+    void DriveBoard();
+    void ReportEcho();
 
     Timeline& timeline_;
     double byte_ms_;
@@ -86,6 +88,7 @@ class SimLine : public SerialDevice {
     bool closed_ = false;
     bool detached_ = false;
     bool dtr_ = false, rts_ = false;
+    std::uint32_t echo_seen_ = 0;  // the board's echoes as the watch last heard of them
     double tx_free_at_ = 0;
     double rx_free_at_ = 0;
     std::deque<Timeline::Id> leaving_;  // each byte on the wire: when it leaves, in wire order

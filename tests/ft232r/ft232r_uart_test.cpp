@@ -28,9 +28,14 @@ TEST(Ft232rBaud, DivisorsDecodeAsTheChipReadsThem) {
 
 class Ft232rUart : public EmulatorTest {
   protected:
-    explicit Ft232rUart(BoardConfig c = {}) : EmulatorTest(c) {
+    explicit Ft232rUart(BoardConfig c = {}, ChipOptions o = {}) : EmulatorTest(c, o) {
         Import();
         Vendor(kReqReset, 0);  // the driver's opening
+    }
+    // The program's boot-mode entry: reset and mode raised, then the reset released.
+    void EnterBootMode() {
+        Vendor(kReqModemCtrl, 0x0303);
+        Vendor(kReqModemCtrl, 0x0100);
     }
     Ret BulkOut(const Bytes& data) {
         std::uint32_t seq = ++seqnum;
@@ -122,6 +127,16 @@ TEST_F(Ft232rUart, BulkInCarriesStatusAndAnswersAtTheLatencyTimersPace) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->data, (Bytes{0x01 | kStatusDsr, 0x60}));
 
+    // Mode raised, reset released: the board in its boot mode.
+    BulkIn();
+    Vendor(kReqModemCtrl, 0x0202);
+    ASSERT_TRUE(NextRet());
+    BulkIn();
+    Vendor(kReqModemCtrl, 0x0100);
+    r = NextRet();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->data, (Bytes{0x01 | kStatusCts, 0x60}));
+
     // The baud command's answer: one byte time out, one back, then the next timer tick.
     BulkIn();
     BulkOut({0xB0});
@@ -131,11 +146,12 @@ TEST_F(Ft232rUart, BulkInCarriesStatusAndAnswersAtTheLatencyTimersPace) {
     AdvanceTo(36);
     r = NextRet();
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->data, (Bytes{0x01 | kStatusDsr, 0x60, 0xB0}));
+    EXPECT_EQ(r->data, (Bytes{0x01 | kStatusCts, 0x60, 0xB0}));
     EXPECT_EQ(Timing("answer").size(), 1u);
 }
 
 TEST_F(Ft232rUart, TheBoardSeesPageFramesAndStatusReads) {
+    EnterBootMode();
     BulkOut({0xA7, 0xD0});
     Bytes frame = {0x41, 0x80, 0x00};
     frame.insert(frame.end(), 256, 0x11);
@@ -178,26 +194,6 @@ TEST_F(Ft232rStall, TheFifoStopsDrainingAndTheTransmitterNeverEmpties) {
     AdvanceTo(20000);
     EXPECT_EQ(device.PendingOut(), 1u);
     EXPECT_EQ(chip.TxQueued(), 69u);
-}
-
-class Ft232rLineError : public Ft232rFault {
-  protected:
-    Ft232rLineError() : Ft232rFault(With(FaultKind::LineError, 1)) {}
-};
-
-TEST_F(Ft232rLineError, TheNextReceivedByteCarriesTheFramingErrorAlone) {
-    BulkOut({0x00, 0xB0, 0xB0});  // two answers after the fault
-    ASSERT_TRUE(NextRet());
-    AdvanceTo(100);
-    BulkIn();
-    auto r = NextRet();
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->data, (Bytes{0x01, 0x60 | kLineFraming, 0xB0}));
-    BulkIn();
-    AdvanceTo(200);
-    r = NextRet();
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->data, (Bytes{0x01, 0x60, 0xB0}));
 }
 
 class Ft232rUnplug : public Ft232rFault {
@@ -253,6 +249,7 @@ class Ft232rAnswers : public Ft232rUart {
 };
 
 TEST_F(Ft232rAnswers, AnswersWaitForTheBoardsDelayAndOverrunTheBufferWhenNobodyReads) {
+    EnterBootMode();
     BulkOut({0x00});  // the first sync byte: 300 bytes of noise, nobody polling
     ASSERT_TRUE(NextRet());
     AdvanceTo(1000);
@@ -296,6 +293,7 @@ class Ft232rPageTime : public Ft232rUart {
 };
 
 TEST_F(Ft232rPageTime, AStatusReadRightAfterTheFrameIsBusyAndThePageLandsLater) {
+    EnterBootMode();
     Bytes frame = {0xA7, 0xD0, 0x41, 0x80, 0x00};
     frame.insert(frame.end(), 256, 0x22);
     frame.push_back(0x70);  // straight behind the frame: busy

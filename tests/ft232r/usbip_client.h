@@ -29,10 +29,10 @@ struct Ret {
 
 class EmulatorTest : public ::testing::Test {
   protected:
-    explicit EmulatorTest(BoardConfig config = {})
+    explicit EmulatorTest(BoardConfig config = {}, ChipOptions options = {})
         : board(config),
           log(&timing),
-          chip(board, config.faults, log),
+          chip(board, config.faults, log, options),
           device(chip, kDefaultSerial),
           server(device, ExportInfo("1-1"), [this] { return now; }) {
         client = Connect();

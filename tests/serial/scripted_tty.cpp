@@ -89,6 +89,10 @@ int ScriptedTty::Ioctl(int fd, unsigned long request, void* arg) {
             if (s_.queued_output + s_.in_flight_output == 0) break;
             *value = s_.queued_output + s_.in_flight_output;
             return 0;
+        case TIOCSERGETLSR:
+            if (!s_.transmitter_empty) return Fail(ENOTTY);
+            *static_cast<unsigned int*>(arg) = *s_.transmitter_empty ? TIOCSER_TEMT : 0;
+            return 0;
         case TIOCGSERIAL:
             if (s_.set_serial_error == ENOTTY) return Fail(ENOTTY);
             *static_cast<serial_struct*>(arg) = serial_struct{};

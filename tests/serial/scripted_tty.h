@@ -4,6 +4,7 @@
 // and a stalled converter keeps its output queued, so that close() waits. Everything else
 // goes to a real pseudo-terminal, whose slave the test names as the device.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct TtyScript {
                                        // leaves them, only closing_wait "none" spares close() them
     int set_serial_error = 0;          // TIOCSSERIAL fails so (EPERM: not root); ENOTTY: no setting
     bool low_latency = false;          // the driver's ASYNC_LOW_LATENCY, as it stands
+    // The converter's transmitter-empty bit as its driver reports it (TIOCSERGETLSR); unset:
+    // a tty whose driver has no such report (a pty).
+    std::optional<bool> transmitter_empty;
 
     // What happened, in order: "open", "lines DTR RTS" (the lines after every change, by
     // the program or by the tty itself), "ask exclusive", "flock", "claim", "release",

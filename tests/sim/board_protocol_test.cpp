@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "booted_board.h"
 #include "platform/serial_device.h"
 #include "sim/sim_board.h"
 
@@ -37,31 +38,31 @@ const Bytes kReadStatus = {0x70};
 const Bytes kErase = {0xA7, 0xD0};
 
 TEST(BoardBaud, AnswersEachBaudCommandWithItsReply) {
-    Board healthy{BoardConfig{}};
+    Board healthy = Booted();
     EXPECT_EQ(Feed(healthy, {0xB0, 0xB0}), (Bytes{0xB0, 0xB0}));
     BoardConfig mute;
     mute.baud_reply = {};
-    Board silent{mute};
+    Board silent = Booted(mute);
     EXPECT_TRUE(Feed(silent, {0xB0}).empty());
     BoardConfig wrong;
     wrong.baud_reply = {0x3F, 0xB0};
-    Board garbled{wrong};
+    Board garbled = Booted(wrong);
     EXPECT_EQ(Feed(garbled, {0xB0}), (Bytes{0x3F, 0xB0}));
 }
 
-TEST(BoardSync, SendsItsNoiseOnlyAtTheFirstSyncByteOfAnOpening) {
+TEST(BoardSync, SendsItsNoiseOnlyAtTheFirstSyncByteAfterAReset) {
     BoardConfig c;
     c.noise_during_sync = {0xFF, 0x7E};
-    Board b{c};
-    b.LinkOpened();
+    Board b = Booted(c);
     EXPECT_EQ(Feed(b, {0x00}), (Bytes{0xFF, 0x7E}));
     EXPECT_TRUE(Feed(b, Bytes(15, 0x00)).empty());
-    b.LinkOpened();
+    b.DriveLines(true, true, 0);
+    b.DriveLines(false, true, 0);
     EXPECT_EQ(Feed(b, {0x00}), (Bytes{0xFF, 0x7E}));
 }
 
 TEST(BoardStatus, StartsReadyWithNoIdCheck) {
-    Board b{BoardConfig{}};
+    Board b = Booted();
     EXPECT_EQ(Feed(b, kReadStatus), (Bytes{0x80, 0x00}));
 }
 
@@ -76,7 +77,7 @@ class BoardIdCheck : public ::testing::TestWithParam<IdCase> {};
 TEST_P(BoardIdCheck, SetsBitsThreeAndTwoOfTheSecondStatusByte) {
     BoardConfig c;
     c.id = GetParam().id;
-    Board b{c};
+    Board b = Booted(c);
     Bytes frame = IdFrame(GetParam().tried);
     EXPECT_TRUE(Feed(b, frame).empty());
     EXPECT_EQ(Feed(b, kReadStatus), (Bytes{0x80, GetParam().second_status}));
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{BoardId::Neither, 0xFF, 0x04}, IdCase{BoardId::Neither, 0x00, 0x04}));
 
 TEST(BoardIdCheck, IdCodeBytesAreNotTakenForCommands) {
-    Board b{BoardConfig{}};
+    Board b = Booted();
     // 0x70 and 0xB0 inside the code are code bytes: no answer comes until the frame is done.
     Bytes frame = {0xF5, 0xDF, 0xFF, 0x00, 0x07, 0x70, 0xB0, 0x70, 0xB0, 0x70, 0xB0, 0x70};
     EXPECT_TRUE(Feed(b, frame).empty());
@@ -97,13 +98,13 @@ TEST(BoardIdCheck, IdCodeBytesAreNotTakenForCommands) {
 }
 
 TEST(BoardFlash, StartsWithOldFirmwareOfZeros) {
-    Board b{BoardConfig{}};
+    Board b = Booted();
     EXPECT_TRUE(std::all_of(b.Flash().begin(), b.Flash().end(), [](auto v) { return v == 0; }));
     EXPECT_FALSE(b.Erased());
 }
 
 TEST(BoardFlash, EraseSetsTheWholeFlashToOnes) {
-    Board b{BoardConfig{}};
+    Board b = Booted();
     Feed(b, kErase);
     EXPECT_TRUE(b.Erased());
     EXPECT_TRUE(std::all_of(b.Flash().begin(), b.Flash().end(), [](auto v) { return v == 0xFF; }));
@@ -111,14 +112,14 @@ TEST(BoardFlash, EraseSetsTheWholeFlashToOnes) {
 }
 
 TEST(BoardFlash, EraseWithoutConfirmationIsAnEraseError) {
-    Board b{BoardConfig{}};
+    Board b = Booted();
     Feed(b, {0xA7, 0x50});
     EXPECT_FALSE(b.Erased());
     EXPECT_EQ(Feed(b, kReadStatus)[0], 0x80 | kStatusEraseError);
 }
 
 TEST(BoardFlash, ProgramsAnErasedPage) {
-    Board b{BoardConfig{}};
+    Board b = Booted();
     Feed(b, kErase);
     Feed(b, PageFrame(0x8100, 0x5A));
     EXPECT_EQ(Feed(b, kReadStatus), (Bytes{0x80, 0x00}));
@@ -130,7 +131,7 @@ TEST(BoardFlash, ProgramsAnErasedPage) {
 }
 
 TEST(BoardFlash, ProgrammingANonErasedPageSetsTheProgramErrorAndOnlyClearsBits) {
-    Board b{BoardConfig{}};
+    Board b = Booted();
     Feed(b, kErase);
     Feed(b, PageFrame(0x2400, 0xF0));
     Feed(b, PageFrame(0x2400, 0x3C));
@@ -142,14 +143,14 @@ TEST(BoardFlash, ProgrammingANonErasedPageSetsTheProgramErrorAndOnlyClearsBits) 
 }
 
 TEST(BoardFlash, ProgrammingWithoutEraseFailsOnTheOldFirmware) {
-    Board b{BoardConfig{}};
+    Board b = Booted();
     Feed(b, PageFrame(0x8000, 0xFF));
     EXPECT_EQ(Feed(b, kReadStatus)[0], 0x80 | kStatusProgramError);
     EXPECT_EQ(b.Flash()[0x8000], 0x00);
 }
 
 TEST(BoardFlash, PageBeyondTheFlashIsAProgramError) {
-    Board b{BoardConfig{}};
+    Board b = Booted();
     Feed(b, kErase);
     Feed(b, PageFrame(0x10000, 0x00));
     EXPECT_EQ(Feed(b, kReadStatus)[0], 0x80 | kStatusProgramError);
@@ -160,7 +161,7 @@ TEST(BoardStatusReplies, ReplaceTheKthReadStatusAnswer) {
     BoardConfig c;
     c.status_replies[2] = {0x30};
     c.status_replies[3] = {};
-    Board b{c};
+    Board b = Booted(c);
     EXPECT_EQ(Feed(b, kReadStatus), (Bytes{0x80, 0x00}));
     EXPECT_EQ(Feed(b, kReadStatus), (Bytes{0x30}));
     EXPECT_TRUE(Feed(b, kReadStatus).empty());
@@ -182,7 +183,7 @@ TEST_P(BoardEcho, FollowsItsWiring) {
     config.dsr = c.dsr;
     config.cts = c.cts;
     Board b{config};
-    b.DriveLines(c.dtr, c.rts);
+    b.DriveLines(c.dtr, c.rts, 0);
     EXPECT_EQ(b.EchoLines(), c.echo);
 }
 
@@ -201,8 +202,8 @@ TEST(BoardEcho, StickingCtsStaysOnOnceRtsWasUp) {
     BoardConfig c;
     c.cts = EchoMode::Sticks;
     Board b{c};
-    b.DriveLines(false, true);
-    b.DriveLines(false, false);
+    b.DriveLines(false, true, 0);
+    b.DriveLines(false, false, 0);
     EXPECT_EQ(b.EchoLines(), kCts);
 }
 

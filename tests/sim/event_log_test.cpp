@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "eventlog/sha256.h"
+#include "booted_board.h"
 #include "platform/controls.h"
 #include "sim/board_summary.h"
 #include "sim/sim_board.h"
@@ -103,7 +104,7 @@ TEST_F(EventLogTest, TimeCountsFromTheOriginAndDropsFloatingPointNoise) {
 }
 
 TEST_F(EventLogTest, EndCarriesTheBoardsFlashAndPages) {
-    Board board{BoardConfig{}};
+    Board board = Booted();
     Bytes frame = {0x41, 0x81, 0x00};
     frame.insert(frame.end(), 256, 0x00);
     for (std::uint8_t b : Bytes{0xA7, 0xD0}) board.Receive(b, 0);
@@ -119,7 +120,7 @@ TEST_F(EventLogTest, EndCarriesTheBoardsFlashAndPages) {
 }
 
 TEST_F(EventLogTest, PageNamesHaveAtLeastFourDigits) {
-    Board board{BoardConfig{}};
+    Board board = Booted();
     Bytes frame = {0x41, 0x00, 0x00};
     frame.insert(frame.end(), 256, 0x00);
     for (std::uint8_t b : frame) board.Receive(b, 0);

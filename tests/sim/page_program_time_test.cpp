@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "booted_board.h"
 #include "sim/scenario.h"
 #include "sim/sim_board.h"
 #include "sim/simulation.h"
@@ -33,7 +34,7 @@ Bytes Feed(Board& b, const Bytes& bytes, double t) {
 
 class PageProgramTime : public ::testing::Test {
   protected:
-    PageProgramTime() : board(Config()) { Feed(board, {0xA7, 0xD0}, 0); }
+    PageProgramTime() : board(Booted(Config())) { Feed(board, {0xA7, 0xD0}, 0); }
     static BoardConfig Config() {
         BoardConfig c;
         c.page_program_ms = 40;
@@ -70,14 +71,14 @@ TEST_F(PageProgramTime, SettleWritesThePageWithoutAnotherByte) {
     EXPECT_EQ(FlashAt(0x81FF), 0x12);
 }
 
-TEST_F(PageProgramTime, APageSentWhileBusyIsRefusedWithTheProgramErrorBit) {
+TEST_F(PageProgramTime, APageSentWhileBusyIsIgnored) {
     Feed(board, PageFrame(0x8000, 0x11), 0);
     Feed(board, PageFrame(0x8100, 0x22), 10);
     Bytes status = Feed(board, {0x70}, 60);
-    EXPECT_EQ(status[0], 0x80 | 0x10);
+    EXPECT_EQ(status[0], 0x80);
     EXPECT_EQ(FlashAt(0x8000), 0x11);
     EXPECT_EQ(FlashAt(0x8100), 0xFF);
-    EXPECT_EQ(board.Pages(), (std::vector<std::uint32_t>{0x8000, 0x8100}));
+    EXPECT_EQ(board.Pages(), (std::vector<std::uint32_t>{0x8000}));
 }
 
 TEST_F(PageProgramTime, ClearStatusKeepsTheBoardBusy) {
@@ -87,7 +88,7 @@ TEST_F(PageProgramTime, ClearStatusKeepsTheBoardBusy) {
 }
 
 TEST(PageProgramTimeDefault, ZeroWritesThePageAtOnce) {
-    Board board{BoardConfig{}};
+    Board board = Booted();
     Feed(board, {0xA7, 0xD0}, 0);
     Feed(board, PageFrame(0x8000, 0x33), 5);
     EXPECT_FALSE(board.Busy());

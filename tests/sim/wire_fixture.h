@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "booted_board.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
 #include "sim/sim_board.h"
@@ -15,9 +16,10 @@ constexpr double kByte = 10.0 / 9.6;  // ms per byte at 9600 baud, 8N1
 
 class WireTest : public ::testing::Test {
   protected:
-    // Opens the line to a board with `config` (or to nothing, for a free port).
+    // Opens the line to a board with `config` (or to nothing, for a free port), in its boot
+    // mode.
     SimLine& Open(const BoardConfig& config = {}, bool attached = true) {
-        board = std::make_unique<Board>(config);
+        board = std::make_unique<Board>(Booted(config));
         if (!converter) converter = std::make_unique<ConverterState>(config.faults.size());
         line = std::make_unique<SimLine>(
             timeline, SerialSettings{}, attached ? board.get() : nullptr,

@@ -83,9 +83,25 @@ std::size_t LinuxSerialDevice::DriverQueue() {
     return queued > 0 ? static_cast<std::size_t>(queued) : 0;
 }
 
+// The driver's queue does not count what the converter's chip still holds: a USB converter
+// reports its transmitter empty (TEMT) in the status of every packet it sends, and its driver
+// answers TIOCSERGETLSR from that. A tty whose driver has no such answer (a pty) is judged by
+// the queue and the wire time alone.
+bool LinuxSerialDevice::TransmitterEmpty() {
+    if (!lsr_supported_) return true;
+    unsigned int lsr = 0;
+    if (state_->calls->Ioctl(Fd(), TIOCSERGETLSR, &lsr) != 0) {
+        if (!NotSupported(errno)) throw LastSystemError();
+        lsr_supported_ = false;
+        return true;
+    }
+    return (lsr & TIOCSER_TEMT) != 0;
+}
+
 bool LinuxSerialDevice::OutputPending() {
     Flush();
-    return !unsent_.empty() || DriverQueue() > 0 || clock_.Now() < wire_free_at_;
+    if (!unsent_.empty() || DriverQueue() > 0 || clock_.Now() < wire_free_at_) return true;
+    return !TransmitterEmpty();
 }
 
 bool LinuxSerialDevice::WaitWritten(double slack_ms) {
@@ -98,12 +114,12 @@ bool LinuxSerialDevice::WaitWritten(double slack_ms) {
     while (OutputPending()) {
         const double now = clock_.Now();
         if (now >= deadline) return false;
-        if (unsent_.empty() && DriverQueue() == 0) {
+        if (unsent_.empty() && DriverQueue() == 0 && now < wire_free_at_) {
             clock_.AdvanceTo(std::min(wire_free_at_, deadline));  // only the wire is left
             continue;
         }
         pollfd p{Fd(), static_cast<short>(unsent_.empty() ? 0 : POLLOUT), 0};
-        // At most 1 ms: the driver's queue has no wake-up when it drains.
+        // At most 1 ms: neither the driver's queue nor the chip's status has a wake-up.
         poll(&p, 1, 1);
         if (!(p.revents & POLLOUT)) clock_.AdvanceTo(now + 1);
     }
@@ -202,9 +218,13 @@ void LinuxSerialDevice::Close() {
     // Output still queued now is output the program has given up on: every ending that
     // wants its bytes sent waits for them first. Left queued on a stalled converter, it
     // would keep close() waiting for the driver's closing wait (30 s).
+    // A converter's driver also waits for its chip's transmitter to be empty.
     int queued = 0;
-    const bool stuck =
-        !unsent_.empty() || (calls.Ioctl(state_->fd, TIOCOUTQ, &queued) == 0 && queued > 0);
+    unsigned int lsr = 0;
+    const bool stuck = !unsent_.empty() ||
+                       (calls.Ioctl(state_->fd, TIOCOUTQ, &queued) == 0 && queued > 0) ||
+                       (lsr_supported_ && calls.Ioctl(state_->fd, TIOCSERGETLSR, &lsr) == 0 &&
+                        !(lsr & TIOCSER_TEMT));
     unsent_.clear();
     calls.Flush(state_->fd, TCOFLUSH);
     if (stuck) SkipClosingWait();

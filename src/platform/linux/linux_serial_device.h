@@ -62,6 +62,7 @@ class LinuxSerialDevice : public SerialDevice {
     int Fd() const;  // throws when closed
     void Flush();    // hands unsent bytes to the driver as far as it takes them
     std::size_t DriverQueue();
+    bool TransmitterEmpty();  // the converter's own transmitter, where its driver tells
     // Output stuck in the driver at closing: close() would not wait for it.
     void SkipClosingWait();
     // Writes the driver's low-latency flag (TIOCSSERIAL), telling in `found` how it was;
@@ -79,6 +80,7 @@ class LinuxSerialDevice : public SerialDevice {
     std::unique_ptr<UucpLock> lock_;
     // The driver's low-latency flag as the device found it, once the program has changed it.
     std::optional<bool> low_latency_found_;
+    bool lsr_supported_ = true;
 };
 
 // Starts the watch thread (counted by RunningLineWatches until it is done).

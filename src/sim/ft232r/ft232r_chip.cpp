@@ -46,13 +46,13 @@ double BaudFromDivisor(std::uint16_t value, std::uint16_t index) {
     return kBaseClock / (whole + kEighths[code] / 8.0);
 }
 
-Chip::Chip(Board& board, std::vector<Fault> faults, TimingLog& log)
-    : board_(board), faults_(std::move(faults)), fired_(faults_.size(), false), log_(log) {
+Chip::Chip(Board& board, std::vector<Fault> faults, TimingLog& log, ChipOptions options)
+    : board_(board),
+      faults_(std::move(faults)),
+      fired_(faults_.size(), false),
+      log_(log),
+      options_(options) {
     last_modem_sent_ = ModemStatusByte();
-}
-
-double Chip::ByteTimeMs() const {
-    return (1 + data_bits_ + (parity_ ? 1 : 0) + stop_bits_) * 1000.0 / baud_;
 }
 
 std::uint8_t Chip::ModemStatusByte() const {
@@ -64,8 +64,8 @@ std::uint8_t Chip::ModemStatusByte() const {
 }
 
 std::uint8_t Chip::LineStatusByte() const {
-    std::uint8_t b = 0;
-    if (tx_.size() <= 1) b |= kLineThre;  // at most the byte on the wire
+    std::uint8_t b = latched_errors_;
+    if (tx_.size() <= (sending_ ? 1u : 0u)) b |= kLineThre;  // at most the byte on the wire
     if (tx_.empty()) b |= kLineTemt;
     if (overrun_) b |= kLineOverrun;
     return b;
@@ -75,35 +75,78 @@ std::uint8_t Chip::LineStatusByte() const {
 
 void Chip::Advance(double now) {
     while (!unplugged_) {
-        double next_tx = tx_.empty() ? kNever : tx_.front().leaves;
-        double next_rx = rx_wire_.empty() ? kNever : rx_wire_.front().arrives;
-        if (std::min(next_tx, next_rx) > now) break;
-        if (next_rx <= next_tx)
+        const double next_tx = sending_ ? leaves_ : kNever;
+        const double next_rx = rx_wire_.empty() ? kNever : rx_wire_.front().arrives;
+        const double next_board = board_.NextInputChangeMs();
+        const double next = std::min({next_tx, next_rx, next_board});
+        if (next > now) break;
+        if (next_board <= std::min(next_tx, next_rx))
+            SettleBoard(next_board);
+        else if (next_rx <= next_tx)
             Arrive();
         else
             Depart(next_tx);
+        StartSending(next);
     }
     SettleBoard(now);
 }
 
+// Brings the board up to `now`: its inputs follow its lines (at once, or after its echo
+// delay), so its echoes change; a page or the erase whose time is over is done.
 void Chip::SettleBoard(double now) {
-    if (!board_.Busy()) return;
+    const std::uint8_t echo_before = ModemStatusByte();
+    const Board::Work work = board_.BusyWith();
     const double until = board_.BusyUntilMs();
     const bool erasing = board_.Erasing();
     board_.Settle(now);
-    if (!board_.Busy()) log_.Add(until, erasing ? "erase_done" : "page_written");
+    if (work != Board::Work::None && !board_.Busy())
+        log_.Add(until, work == Board::Work::Page ? "page_written" : "erased");
+    LogEcho(echo_before, now);
+}
+
+void Chip::LogEcho(std::uint8_t before, double now) {
+    const std::uint8_t echo = ModemStatusByte();
+    if (echo != before)
+        log_.Add(now, "echo",
+                 {{"dsr", (echo & kStatusDsr) != 0}, {"cts", (echo & kStatusCts) != 0}});
+}
+
+bool Chip::CanSend() const {
+    if (stalled_ || break_ || unplugged_) return false;  // a break holds the line low
+    const std::uint32_t echo = board_.EchoLines();
+    if (flow_control_ & kFlowRtsCts) return (echo & kCts) != 0;
+    if (flow_control_ & kFlowDtrDsr) return (echo & kDsr) != 0;
+    if (flow_control_ & kFlowXonXoff) return !xoff_received_;
+    return true;
+}
+
+void Chip::StartSending(double now) {
+    if (sending_ || tx_.empty() || !CanSend()) return;
+    sending_ = true;
+    leaves_ = now + ByteTimeMs();
 }
 
 void Chip::Depart(double t) {
-    const std::uint8_t b = tx_.front().value;
+    const std::uint8_t b = tx_.front();
     tx_.pop_front();
+    sending_ = false;
+    leaves_ = kNever;
     SettleBoard(t);
     ++received_;
     ++sent_total_;
+    // The board's UART reads the character at its own format; its boot code drops a
+    // character with a framing error.
+    const Character c = Reframe(b, format_, kBoardFormat);
     const std::size_t pages = board_.Pages().size();
     const int reads = board_.ReadStatusCount();
-    Bytes answer = board_.Receive(b, t);
-    log_.Add(t, "byte", {{"hex", Hex(b)}, {"n", sent_total_}});
+    Bytes answer;
+    if (!(c.errors & kLineFraming)) answer = board_.Receive(c.value, t);
+    nlohmann::ordered_json fields = {{"hex", Hex(b)}, {"n", sent_total_}};
+    if (c.value != b || c.errors) {
+        fields["board_hex"] = Hex(c.value);
+        fields["framing_error"] = (c.errors & kLineFraming) != 0;
+    }
+    log_.Add(t, "byte", fields);
     if (board_.Pages().size() != pages) {
         char address[16];
         std::snprintf(address, sizeof address, "%04X",
@@ -114,8 +157,9 @@ void Chip::Depart(double t) {
         log_.Add(t, "read_status", {{"k", board_.ReadStatusCount()}, {"busy", board_.Busy()}});
     double arrives = std::max(t + board_.ReplyDelayMs(), rx_free_at_);
     for (std::uint8_t a : answer) {
-        arrives += ByteTimeMs();  // each answer byte starts when the previous one has arrived
-        rx_wire_.push_back(WireByte{a, arrives});
+        // Each answer byte starts when the previous one has arrived, at the board's format.
+        arrives += kBoardFormat.ByteTimeMs();
+        rx_wire_.push_back(WireByte{a, arrives, 0});
     }
     rx_free_at_ = std::max(rx_free_at_, arrives);
     StrikeFaults(t);
@@ -124,13 +168,21 @@ void Chip::Depart(double t) {
 void Chip::Arrive() {
     const WireByte w = rx_wire_.front();
     rx_wire_.pop_front();
+    Character c = Reframe(w.value, kBoardFormat, format_);
+    c.errors |= w.errors;
     log_.Add(w.arrives, "answer", {{"hex", Hex(w.value)}});
+    if (flow_control_ & kFlowXonXoff) {
+        if (c.value == xoff_) xoff_received_ = true;
+        if (c.value == xon_) xoff_received_ = false;
+    }
+    latched_errors_ = c.errors;
     if (rx_.size() >= kRxBufferSize) {
         overrun_ = true;
         return;
     }
-    rx_.push_back(RxByte{w.value, framing_error_next_});
-    framing_error_next_ = false;
+    rx_.push_back(c);
+    if (c.errors) error_unsent_ = true;
+    DriveBoard(w.arrives);
 }
 
 std::size_t Chip::Accept(const std::uint8_t* data, std::size_t size, double now) {
@@ -139,58 +191,58 @@ std::size_t Chip::Accept(const std::uint8_t* data, std::size_t size, double now)
     while (!unplugged_ && taken < size) {
         std::size_t packet = std::min(kMaxPacket, size - taken);
         if (kTxFifoSize - tx_.size() < packet) break;
-        for (std::size_t i = 0; i < packet; ++i) {
-            double leaves = kNever;
-            if (!stalled_) {
-                tx_free_at_ = std::max(tx_free_at_, now) + ByteTimeMs();
-                leaves = tx_free_at_;
-            }
-            tx_.push_back(TxByte{data[taken + i], leaves});
-        }
+        tx_.insert(tx_.end(), data + taken, data + taken + packet);
         taken += packet;
     }
+    StartSending(now);
     return taken;
 }
 
 // ---- Bulk IN -------------------------------------------------------------------------------
 
 bool Chip::PacketDue(double now) const {
-    if (ModemStatusByte() != last_modem_sent_) return true;  // a modem change flushes at once
-    if (overrun_ || rx_.size() >= kPacketData) return true;
-    for (const RxByte& r : rx_)
-        if (r.framing_error) return true;  // so does a line error
+    if (rx_.size() >= kPacketData) return true;
+    if (options_.packet_on_change) {
+        if (ModemStatusByte() != last_modem_sent_) return true;
+        if (overrun_ || error_unsent_) return true;
+    }
     return now >= last_packet_at_ + latency_ms_;
+}
+
+// The line errors a packet of the first `count` received characters reports: those still in
+// the status and those of every character it carries (the driver flags the whole packet).
+std::uint8_t Chip::PacketErrors(std::size_t count) const {
+    std::uint8_t errors = latched_errors_;
+    for (std::size_t i = 0; i < count; ++i) errors |= rx_[i].errors;
+    return errors;
 }
 
 std::optional<Bytes> Chip::InPacket(double now) {
     Advance(now);
     if (unplugged_ || !PacketDue(now)) return std::nullopt;
-    Bytes p = {ModemStatusByte(), LineStatusByte()};
-    // The driver flags every byte of a packet with its line status: a byte with a framing
-    // error travels alone, and the bytes before it in a packet of their own.
-    if (!rx_.empty() && rx_.front().framing_error) {
-        p[1] |= kLineFraming;
+    const std::size_t count = std::min(rx_.size(), kPacketData);
+    Bytes p = {ModemStatusByte(),
+               static_cast<std::uint8_t>(LineStatusByte() | PacketErrors(count))};
+    for (std::size_t i = 0; i < count; ++i) {
         p.push_back(rx_.front().value);
         rx_.pop_front();
-    } else {
-        while (!rx_.empty() && !rx_.front().framing_error && p.size() < kMaxPacket) {
-            p.push_back(rx_.front().value);
-            rx_.pop_front();
-        }
     }
+    error_unsent_ = false;
+    for (const Character& c : rx_) error_unsent_ = error_unsent_ || c.errors != 0;
     overrun_ = false;
-    bool changed = p[0] != last_modem_sent_;
+    const bool changed = p[0] != last_modem_sent_;
     last_modem_sent_ = p[0];
     last_packet_at_ = now;
-    if (p.size() > 2 || changed || (p[1] & (kLineFraming | kLineOverrun)))
+    DriveBoard(now);
+    if (p.size() > 2 || changed || (p[1] & (kLineFraming | kLineParity | kLineOverrun)))
         log_.Add(now, "in_packet",
                  {{"status", ToHex(p.data(), 2)}, {"data", ToHex(p.data() + 2, p.size() - 2)}});
     return p;
 }
 
 double Chip::NextOnWire() const {
-    double next = kNever;
-    if (!tx_.empty()) next = std::min(next, tx_.front().leaves);
+    double next = board_.NextInputChangeMs();
+    if (sending_) next = std::min(next, leaves_);
     if (!rx_wire_.empty()) next = std::min(next, rx_wire_.front().arrives);
     return next;
 }
@@ -211,12 +263,11 @@ std::optional<Bytes> Chip::Vendor(const Setup& s, double now) {
             SetLines(s.value, now);
             return Bytes{};
         case kReqSetFlowCtrl:
-            flow_control_ = static_cast<std::uint16_t>(s.index >> 8);
-            log_.Add(now, "flow_control", {{"mode", flow_control_}});
+            SetFlow(s, now);
             return Bytes{};
         case kReqSetBaudRate:
-            baud_ = BaudFromDivisor(s.value, s.index);
-            log_.Add(now, "baud", {{"baud", baud_}});
+            format_.baud = BaudFromDivisor(s.value, s.index);
+            log_.Add(now, "baud", {{"baud", format_.baud}});
             return Bytes{};
         case kReqSetData:
             SetData(s.value, now);
@@ -246,18 +297,15 @@ std::optional<Bytes> Chip::Vendor(const Setup& s, double now) {
 }
 
 void Chip::Reset(std::uint16_t what, double now) {
-    if (what == 1) {
+    // The request purges the chip's buffers and nothing else: the board behind it does not
+    // notice. A character already on the wire is no longer the chip's.
+    if (what != 2) {
         rx_.clear();
-        return;
+        error_unsent_ = false;
     }
-    tx_.clear();
-    if (what == 2) return;
-    // The reset the driver sends at each opening: buffers purged, no flow control, DTR and
-    // RTS cleared. For the board a new link begins.
-    rx_.clear();
-    flow_control_ = 0;
-    SetLines(0x0300, now);
-    board_.LinkOpened();
+    if (what != 1) tx_.erase(tx_.begin() + (sending_ ? 1 : 0), tx_.end());
+    if (what != 0) return;
+    // The driver sends it at each opening of the tty: the faults count from here.
     received_ = 0;
     log_.Add(now, "open");
     StrikeFaults(now);
@@ -266,27 +314,61 @@ void Chip::Reset(std::uint16_t what, double now) {
 void Chip::SetLines(std::uint16_t value, double now) {
     const bool dtr = (value & 0x0100) ? (value & 0x01) != 0 : dtr_;
     const bool rts = (value & 0x0200) ? (value & 0x02) != 0 : rts_;
-    const std::uint8_t echo_before = ModemStatusByte();
     if (dtr != dtr_ || rts != rts_) log_.Add(now, "lines", {{"dtr", dtr}, {"rts", rts}});
+    // The glitch of a line error at the opening comes when the program first puts the board
+    // into reset (DTR raised on its own). The kernel's opening raises and the program's
+    // opening lowers both lines at once; a glitch before the program has opened the port
+    // (in its test opening, or before it takes its counters as the starting point) could
+    // never reach it.
+    const bool reset_alone = (value & 0x0300) == 0x0100 && dtr && !dtr_;
     dtr_ = dtr;
     rts_ = rts;
-    board_.DriveLines(dtr_, rts_);
-    const std::uint8_t echo = ModemStatusByte();
-    if (echo != echo_before)
-        log_.Add(now, "echo",
-                 {{"dsr", (echo & kStatusDsr) != 0}, {"cts", (echo & kStatusCts) != 0}});
+    DriveBoard(now);
+    if (reset_alone && glitch_at_reset_) {
+        glitch_at_reset_ = false;
+        Glitch(now);
+    }
+}
+
+// Under hardware flow control the chip drives its handshake output itself: active while its
+// receive buffer has room for more than 32 characters.
+void Chip::DriveBoard(double now) {
+    const bool room = rx_.size() + 32 < kRxBufferSize;
+    const bool dtr = (flow_control_ & kFlowDtrDsr) ? room : dtr_;
+    const bool rts = (flow_control_ & kFlowRtsCts) ? room : rts_;
+    if (dtr == board_dtr_ && rts == board_rts_) return;
+    board_dtr_ = dtr;
+    board_rts_ = rts;
+    const std::uint8_t echo_before = ModemStatusByte();
+    board_.DriveLines(dtr, rts, now);
+    LogEcho(echo_before, now);
+    SettleBoard(now);
+    StartSending(now);
+}
+
+void Chip::SetFlow(const Setup& s, double now) {
+    flow_control_ = static_cast<std::uint8_t>(s.index >> 8);
+    xon_ = static_cast<std::uint8_t>(s.value);
+    xoff_ = static_cast<std::uint8_t>(s.value >> 8);
+    xoff_received_ = false;
+    log_.Add(now, "flow_control", {{"mode", flow_control_}});
+    DriveBoard(now);
+    StartSending(now);
 }
 
 void Chip::SetData(std::uint16_t value, double now) {
-    data_bits_ = (value & 0xFF) == 7 ? 7 : 8;
-    parity_ = ((value >> 8) & 0x7) != 0;
+    format_.data_bits = (value & 0xFF) == 7 ? 7 : 8;
+    const int parity = (value >> 8) & 0x7;
+    format_.parity = parity <= 4 ? static_cast<Parity>(parity) : Parity::None;
     const int stop = (value >> 11) & 0x7;
-    stop_bits_ = stop == 1 ? 1.5 : stop == 2 ? 2 : 1;
+    format_.stop_bits = stop == 1 ? 1.5 : stop == 2 ? 2 : 1;
+    break_ = (value & 0x4000) != 0;
     log_.Add(now, "data",
-             {{"bits", data_bits_},
-              {"parity", parity_},
-              {"stop", stop_bits_},
-              {"break", (value & 0x4000) != 0}});
+             {{"bits", format_.data_bits},
+              {"parity", parity},
+              {"stop", format_.stop_bits},
+              {"break", break_}});
+    StartSending(now);
 }
 
 // ---- Faults --------------------------------------------------------------------------------
@@ -301,16 +383,26 @@ void Chip::StrikeFaults(double now) {
                 log_.Add(now, "fault", {{"kind", "unplug"}, {"after_tx_bytes", received_}});
                 break;
             case FaultKind::LineError:
-                framing_error_next_ = true;
-                log_.Add(now, "fault", {{"kind", "line_error"}, {"after_tx_bytes", received_}});
+                if (received_ == 0) {
+                    glitch_at_reset_ = true;
+                    break;
+                }
+                Glitch(now);
                 break;
             case FaultKind::Stall:
                 stalled_ = true;
-                for (TxByte& t : tx_) t.leaves = kNever;
                 log_.Add(now, "fault", {{"kind", "stall"}, {"after_tx_bytes", received_}});
                 break;
         }
     }
+}
+
+// A glitch on the board's transmit line reads as a character 0x00 with a framing error.
+void Chip::Glitch(double now) {
+    log_.Add(now, "fault", {{"kind", "line_error"}, {"after_tx_bytes", received_}});
+    const double arrives = std::max(now, rx_free_at_) + kBoardFormat.ByteTimeMs();
+    rx_wire_.push_back(WireByte{0x00, arrives, kLineFraming});
+    rx_free_at_ = arrives;
 }
 
 }  // namespace bw::sim::ft232r

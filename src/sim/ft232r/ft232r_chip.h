@@ -1,9 +1,11 @@
 #pragma once
 // The FT232R's UART side, in front of the simulated board: the vendor requests the driver
-// sends, a 128-byte transmit FIFO that drains one byte time after the other at the set baud
-// rate, the board's answers coming back on the wire into a 256-byte receive buffer, and the
-// bulk IN packets (two status bytes, then received bytes) that leave when the latency timer
-// runs out, when a packet is full, or at once when a modem or line status changes.
+// sends, a 128-byte transmit FIFO that drains one character time after the other at the set
+// line format (held by a break, by flow control, by a stall), the characters the board reads
+// of them at its own 9600 8N1, the board's answers read back at the chip's format into a
+// 256-byte receive buffer, and the bulk IN packets (two status bytes, then received bytes)
+// that leave when the latency timer runs out, when a packet is full, or (a switch) at once
+// when a modem or line status changes.
 // The converter's faults from the scenario strike when the board has received their count of
 // bytes since the port was opened (the driver's reset at each opening).
 // Time is whatever clock the owner passes in, in milliseconds; nothing here reads a clock.
@@ -16,6 +18,7 @@
 
 #include "eventlog/bytes.h"
 #include "sim/ft232r/timing_log.h"
+#include "sim/ft232r/uart_frame.h"
 #include "sim/scenario.h"
 
 namespace bw::sim {
@@ -49,8 +52,6 @@ constexpr std::uint8_t kStatusRi = 0x40;
 constexpr std::uint8_t kStatusRlsd = 0x80;
 // The second status byte: line status.
 constexpr std::uint8_t kLineOverrun = 0x02;
-constexpr std::uint8_t kLineParity = 0x04;
-constexpr std::uint8_t kLineFraming = 0x08;
 constexpr std::uint8_t kLineBreak = 0x10;
 constexpr std::uint8_t kLineThre = 0x20;
 constexpr std::uint8_t kLineTemt = 0x40;
@@ -63,14 +64,26 @@ struct Setup {
     std::uint16_t length = 0;
 };
 
+// Flow control modes (the high byte of the request's wIndex).
+constexpr std::uint8_t kFlowRtsCts = 0x01;
+constexpr std::uint8_t kFlowDtrDsr = 0x02;
+constexpr std::uint8_t kFlowXonXoff = 0x04;
+
 // The baud rate an FT232R divisor (wValue, wIndex of the request) gives.
 double BaudFromDivisor(std::uint16_t value, std::uint16_t index);
+
+struct ChipOptions {
+    // A bulk IN packet leaves at once when the modem status changes or a character arrives
+    // with a line error, not only when the latency timer runs out. No document says the chip
+    // does so; the switch lets a test bench show that a program does not rely on it.
+    bool packet_on_change = true;
+};
 
 class Chip {
   public:
     static constexpr double kNever = std::numeric_limits<double>::infinity();
 
-    Chip(Board& board, std::vector<Fault> faults, TimingLog& log);
+    Chip(Board& board, std::vector<Fault> faults, TimingLog& log, ChipOptions options = {});
 
     // A vendor request on the control endpoint: the answer (empty for a request without
     // data), or nothing when the chip stalls it.
@@ -88,8 +101,10 @@ class Chip {
     double NextPacket(double now) const;
 
     bool Unplugged() const { return unplugged_; }
-    double ByteTimeMs() const;
-    double Baud() const { return baud_; }
+    double ByteTimeMs() const { return format_.ByteTimeMs(); }
+    double Baud() const { return format_.baud; }
+    const LineFormat& Format() const { return format_; }
+    bool Break() const { return break_; }
     std::uint8_t LatencyMs() const { return latency_ms_; }
     std::size_t TxQueued() const { return tx_.size(); }
     bool Dtr() const { return dtr_; }
@@ -98,48 +113,54 @@ class Chip {
     std::uint8_t LineStatusByte() const;
 
   private:
-    struct TxByte {
-        std::uint8_t value;
-        double leaves;  // kNever once the output has stalled
-    };
-    struct RxByte {
-        std::uint8_t value;
-        bool framing_error;
-    };
     struct WireByte {
         std::uint8_t value;
         double arrives;
+        std::uint8_t errors;  // a glitch on the line: a character with a framing error
     };
 
+    bool CanSend() const;
+    void StartSending(double now);
     void Depart(double now);
-    void SettleBoard(double now);
     void Arrive();
+    void SettleBoard(double now);
+    void LogEcho(std::uint8_t before, double now);
+    void DriveBoard(double now);
     void Reset(std::uint16_t what, double now);
     void SetLines(std::uint16_t value, double now);
+    void SetFlow(const Setup& s, double now);
     void SetData(std::uint16_t value, double now);
     void StrikeFaults(double now);
+    void Glitch(double now);
     bool PacketDue(double now) const;
+    std::uint8_t PacketErrors(std::size_t count) const;
 
     Board& board_;
     std::vector<Fault> faults_;
     std::vector<bool> fired_;
     TimingLog& log_;
+    ChipOptions options_;
 
-    double baud_ = 9600;
-    int data_bits_ = 8;
-    bool parity_ = false;
-    double stop_bits_ = 1;
+    LineFormat format_;
+    bool break_ = false;
     std::uint8_t latency_ms_ = 16;
-    std::uint16_t flow_control_ = 0;
+    std::uint8_t flow_control_ = 0;
+    std::uint8_t xon_ = 0x11, xoff_ = 0x13;
+    bool xoff_received_ = false;
     bool dtr_ = false, rts_ = false;
+    bool board_dtr_ = false, board_rts_ = false;  // the lines as the board is driven
 
-    std::deque<TxByte> tx_;
-    double tx_free_at_ = 0;
+    std::deque<std::uint8_t> tx_;  // the FIFO; its first byte is on the wire while sending_
+    bool sending_ = false;
+    double leaves_ = kNever;
     std::deque<WireByte> rx_wire_;
     double rx_free_at_ = 0;
-    std::deque<RxByte> rx_;
+    std::deque<Character> rx_;
     bool overrun_ = false;
-    bool framing_error_next_ = false;
+    // The line errors of the last character that arrived: they stay in the status bytes
+    // until new characters arrive.
+    std::uint8_t latched_errors_ = 0;
+    bool error_unsent_ = false;  // a character with a line error not yet in a packet
     double last_packet_at_ = 0;
     std::uint8_t last_modem_sent_ = 0;
 
@@ -147,6 +168,7 @@ class Chip {
     std::uint64_t sent_total_ = 0;
     bool stalled_ = false;
     bool unplugged_ = false;
+    bool glitch_at_reset_ = false;  // a line error at the opening, not yet on the line
 };
 
 }  // namespace bw::sim::ft232r

@@ -1,5 +1,5 @@
 // brennwerk-ft232r [--listen 127.0.0.1:3240] [--serial A6008isP] [--board-out FILE]
-//                  [--flash-out FILE] [--timing-log FILE] SCENARIO.json
+//                  [--flash-out FILE] [--timing-log FILE] [--latency-only] SCENARIO.json
 // Serves an emulated FT232R with the scenario's board behind it over USB/IP (bus id "1-1"),
 // for a real kernel to attach through vhci-hcd. Prints "ready <port>" once it listens. Ends
 // on SIGTERM or SIGINT, or when the imported connection ends, writing what the board holds.
@@ -37,6 +37,7 @@ struct CommandLine {
     int port = 3240;
     std::string serial = bw::sim::ft232r::kDefaultSerial;
     std::string board_out, flash_out, timing_log, scenario;
+    bw::sim::ft232r::ChipOptions chip;
 };
 
 volatile sig_atomic_t stop_requested = 0;
@@ -54,7 +55,8 @@ double MonotonicMs() {
 int Usage(const std::string& problem) {
     std::cerr << "brennwerk-ft232r: " << problem << "\n"
               << "usage: brennwerk-ft232r [--listen HOST:PORT] [--serial SERIAL] "
-                 "[--board-out FILE] [--flash-out FILE] [--timing-log FILE] SCENARIO.json\n";
+                 "[--board-out FILE] [--flash-out FILE] [--timing-log FILE] [--latency-only] "
+                 "SCENARIO.json\n";
     return kUnusable;
 }
 
@@ -98,6 +100,8 @@ std::string Parse(int argc, char** argv, CommandLine& cl) {
             if (!value(cl.flash_out)) return "--flash-out needs a file name";
         } else if (arg == "--timing-log") {
             if (!value(cl.timing_log)) return "--timing-log needs a file name";
+        } else if (arg == "--latency-only") {
+            cl.chip.packet_on_change = false;
         } else if (arg.rfind("--", 0) == 0 || !cl.scenario.empty()) {
             return "unexpected argument " + arg;
         } else {
@@ -132,7 +136,7 @@ int Serve(const CommandLine& cl, const bw::sim::BoardConfig& config) {
     }
     bw::sim::TimingLog timing(timing_file.get());
     bw::sim::Board board(config);
-    bw::sim::ft232r::Chip chip(board, config.faults, timing);
+    bw::sim::ft232r::Chip chip(board, config.faults, timing, cl.chip);
     bw::sim::ft232r::Device device(chip, cl.serial);
     bw::sim::usbip::Server server(device, bw::sim::ft232r::ExportInfo(kBusId), MonotonicMs);
 
