@@ -9,6 +9,7 @@
 #include "app/program_process.h"
 #include "app/text_main.h"
 #include "options/program_options.h"
+#include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_backend.h"
 #include "ports/converter_list.h"

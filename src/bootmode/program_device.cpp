@@ -2,6 +2,7 @@
 
 #include "bootmode/board_stages.h"
 #include "bootmode/run_endings.h"
+#include "bootmode/run_pace.h"
 #include "firmware/firmware_stage.h"
 #include "firmware/run_buffers.h"
 #include "platform/system_api.h"

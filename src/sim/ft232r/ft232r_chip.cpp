@@ -97,7 +97,6 @@ void Chip::SettleBoard(double now) {
     const std::uint8_t echo_before = ModemStatusByte();
     const Board::Work work = board_.BusyWith();
     const double until = board_.BusyUntilMs();
-    const bool erasing = board_.Erasing();
     board_.Settle(now);
     if (work != Board::Work::None && !board_.Busy())
         log_.Add(until, work == Board::Work::Page ? "page_written" : "erased");
