@@ -26,6 +26,10 @@ struct Case {
     json suchen, combo;  // the centres expected
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.ppi << " ppi";
+}
+
 class ControlCentresTest : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
