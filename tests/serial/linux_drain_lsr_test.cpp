@@ -49,7 +49,9 @@ TEST(LinuxDrain, TheChipsTransmitterCountsWhereTheDriverReportsIt) {
         const double start = clock->Now();
         EXPECT_EQ(device->WaitWritten(20), !c.pending_after_the_wire);
         // A held byte is given its slack, then the wait gives up.
-        if (c.pending_after_the_wire) EXPECT_GE(clock->Now() - start, 20);
+        if (c.pending_after_the_wire) {
+            EXPECT_GE(clock->Now() - start, 20);
+        }
         device->Close();
         const bool skipped = std::count(script.events.begin(), script.events.end(),
                                         std::string("closing wait none")) > 0;
