@@ -10,6 +10,7 @@
 #include "app/main_form.h"
 #include "bootmode/program_device.h"
 #include "platform/system_api.h"
+#include "ports/converter_key.h"
 #include "ports/converter_name.h"
 #include "ports/port_names.h"
 
@@ -20,10 +21,9 @@ namespace {
 constexpr sys::DWORD kValueBufferSize = 200;
 
 // Reads "PortName" from the converter's key. Reports and returns nothing on failure.
-std::optional<std::string> ReadConverterPortName(const std::string& serial_part) {
+std::optional<std::string> ReadConverterPortName(const ConverterParts& converter) {
     sys::HKEY key = nullptr;
-    if (sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, ConverterKeyPath(serial_part).c_str(), &key) !=
-        sys::ERROR_SUCCESS) {
+    if (OpenConverterKey(converter, &key) != sys::ERROR_SUCCESS) {
         ReportError("RegSchlüssel nicht gefunden !");
         return std::nullopt;
     }
@@ -83,12 +83,12 @@ std::uint8_t SearchPort() {
     MainForm->ComPort->EnumDevices(devices);
     bool opened = false;
     if (!devices.empty()) {
-        const std::optional<std::string> serial = FindConverterSerialPart(devices);
-        if (!serial) {
+        const std::optional<ConverterParts> converter = FindConverter(devices);
+        if (!converter) {
             ReportError("USB-Port der LCD-Platine nicht gefunden!");
             return 0;
         }
-        const std::optional<std::string> port_name = ReadConverterPortName(*serial);
+        const std::optional<std::string> port_name = ReadConverterPortName(*converter);
         if (!port_name) return 0;
         const int entry = FindComboEntry(*port_name);
         if (entry >= 0) opened = OpenConverterPort(entry);
