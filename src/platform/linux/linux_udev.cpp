@@ -60,6 +60,7 @@ std::optional<FtdiConverter> FtdiOf(udev_device* tty) {
     c.vendor_id = Text(udev_device_get_sysattr_value(usb, "idVendor"));
     c.product_id = Text(udev_device_get_sysattr_value(usb, "idProduct"));
     c.serial = Text(udev_device_get_sysattr_value(usb, "serial"));
+    c.usb_path = Text(udev_device_get_sysname(usb));
     if (iface) {
         c.interface_number = static_cast<int>(std::strtol(
             Text(udev_device_get_sysattr_value(iface, "bInterfaceNumber")).c_str(), nullptr, 16));
