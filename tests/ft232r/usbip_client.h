@@ -29,11 +29,11 @@ struct Ret {
 
 class EmulatorTest : public ::testing::Test {
   protected:
-    explicit EmulatorTest(BoardConfig config = {})
+    explicit EmulatorTest(BoardConfig config = {}, const std::string& serial = kDefaultSerial)
         : board(config),
           log(&timing),
           chip(board, config.faults, log),
-          device(chip, kDefaultSerial),
+          device(chip, serial),
           server(device, ExportInfo("1-1"), [this] { return now; }) {
         client = Connect();
     }
