@@ -17,7 +17,7 @@ struct FtdiConverter {
     std::string product_id;
     std::string serial;        // the USB serial number ("" when the device has none)
     int interface_number = 0;  // 0 for a single-port converter
-    std::string usb_path;      // the USB device's name in the device tree: "1-1.4" is port 4
+    std::string usb_path{};    // the USB device's name in the device tree: "1-1.4" is port 4
                                // of the hub on port 1 of bus 1
 };
 
