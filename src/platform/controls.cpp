@@ -47,6 +47,9 @@ TControl::TControl(ControlKind kind, std::string name, TControl* parent)
             break;
         case ControlKind::Form:
             callbacks_.close_requested = [this] { static_cast<TForm*>(this)->Close(); };
+            callbacks_.density_changed = [this](int ppi) {
+                static_cast<TForm*>(this)->ChangeDensity(ppi);
+            };
             break;
         default:
             break;
@@ -54,9 +57,12 @@ TControl::TControl(ControlKind kind, std::string name, TControl* parent)
     if (WindowSystem* ws = Services().windows)
         peer_ = ws->CreatePeer(kind, parent_ ? parent_->Peer() : nullptr, callbacks_);
     if (peer_ && parent_) SetFont(font_);
+    if (parent_) parent_->children_.push_back(this);
 }
 
 TControl::~TControl() {
+    if (parent_) std::erase(parent_->children_, this);
+    for (TControl* child : children_) child->parent_ = nullptr;
     peer_.reset();
 }
 
@@ -97,6 +103,12 @@ void TControl::SetFont(const FontSpec& font) {
     FontSpec scaled = font;
     scaled.height = ScaleValue(font.height, Scale());
     peer_->SetFont(scaled);
+}
+
+void TControl::ApplyScale() {
+    SetFont(font_);
+    ApplyBounds();
+    for (TControl* child : children_) child->ApplyScale();
 }
 
 void TControl::Repaint() {
@@ -255,6 +267,20 @@ void TForm::SetOuterSize(int width, int height) {
     width_ = width;
     height_ = height;
     if (peer_) peer_->SetOuterSize(width, height);
+}
+
+void TForm::SetOuterSizeAt96(int width, int height) {
+    outer_at_96_ = {width, height};
+    const float f = static_cast<float>(ppi_) * (1.0f / 96.0f);
+    SetOuterSize(static_cast<int>(width * f), static_cast<int>(height * f));
+}
+
+void TForm::ChangeDensity(int ppi) {
+    if (ppi <= 0 || ppi == ppi_) return;
+    ppi_ = ppi;
+    for (TControl* child : children_) child->ApplyScale();
+    SetFont(Font());
+    if (outer_at_96_.width > 0) SetOuterSizeAt96(outer_at_96_.width, outer_at_96_.height);
 }
 
 void TForm::SetVisible(bool on) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "observer.h"
+#include "window_bounds.h"
 #include "window_system.h"
 
 namespace bw {
@@ -63,7 +64,10 @@ class TControl : public TComponent {
     PeerCallbacks callbacks_;
 
   private:
+    // Scales the control and the controls inside it anew, to the form's density.
+    void ApplyScale();
     TControl* parent_;
+    std::vector<TControl*> children_;
     bool enabled_ = true;
     PixelRect layout_;
     FontSpec font_;
@@ -193,6 +197,12 @@ class TForm : public TControl {
     int Height() const { return height_; }
     // Outer size in device pixels, border and title bar included.
     void SetOuterSize(int width, int height);
+    // The outer size given at 96 pixels per inch: scaled to the form's density by a factor held
+    // in single precision, truncated toward zero; scaled anew when the density changes.
+    void SetOuterSizeAt96(int width, int height);
+    // The form is now on a screen of `ppi` pixels per inch: its controls, their fonts and its
+    // outer size are scaled to it as they were to the density at start-up.
+    void ChangeDensity(int ppi);
     bool Visible() const { return visible_; }
     void SetVisible(bool on);  // the first show centres the form on the screen
     void Show() { SetVisible(true); }
@@ -213,6 +223,7 @@ class TForm : public TControl {
     bool visible_ = false;
     bool centred_ = false;
     int ppi_ = 96;
+    PixelSize outer_at_96_;  // 0 by 0: the outer size was given in device pixels
 };
 
 }  // namespace bw

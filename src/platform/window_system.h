@@ -47,9 +47,10 @@ class ControlPeer {
 
 // Operator input coming from the native side. Called on the GUI thread.
 struct PeerCallbacks {
-    std::function<void()> clicked;          // button
-    std::function<void(int index)> picked;  // combo box, operator's choice only
-    std::function<void()> close_requested;  // form's close box
+    std::function<void()> clicked;                 // button
+    std::function<void(int index)> picked;         // combo box, operator's choice only
+    std::function<void()> close_requested;         // form's close box
+    std::function<void(int ppi)> density_changed;  // form: now on a screen of this density
 };
 
 class WindowSystem {

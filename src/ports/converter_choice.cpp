@@ -1,7 +1,6 @@
 #include "ports/converter_choice.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "ports/converter_name.h"
 
@@ -39,11 +38,9 @@ bool Passes(const std::string& device_name, const std::string& part, const PortF
 }  // namespace
 
 std::optional<std::string> ConverterNamePart(const std::string& device_name) {
-    // A name is a zero-terminated string: it ends at an embedded zero.
-    const std::string name = device_name.substr(0, std::strlen(device_name.c_str()));
-    if (name.compare(0, kConverterPrefixLength, kConverterPrefix) != 0) return std::nullopt;
-    const std::string rest = name.substr(kConverterPrefixLength);
-    return rest.substr(0, rest.find('#'));
+    const std::optional<ConverterParts> parts = ConverterPartsOf(device_name);
+    if (!parts) return std::nullopt;
+    return parts->whole_part;
 }
 
 bool PartHasSerial(const std::string& part, const std::string& serial) {

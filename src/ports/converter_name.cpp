@@ -4,14 +4,26 @@
 
 namespace bw {
 
-std::optional<std::string> FindConverterSerialPart(const std::vector<std::string>& names) {
+namespace {
+
+// The search copies each device name into a work buffer of this size, its zero included.
+constexpr std::size_t kWorkBufferSize = 200;
+
+}  // namespace
+
+std::optional<ConverterParts> ConverterPartsOf(const std::string& name) {
+    // A name is a zero-terminated string: it ends at an embedded zero.
+    const std::string text = name.substr(0, kWorkBufferSize - 1).c_str();
+    if (text.size() < kConverterPrefixLength) return std::nullopt;
+    if (std::memcmp(text.data(), kConverterPrefix, kConverterPrefixLength) != 0)
+        return std::nullopt;
+    const std::string rest = text.substr(kConverterPrefixLength);
+    return ConverterParts{rest.substr(0, kSerialPartLength), rest.substr(0, rest.find('#'))};
+}
+
+std::optional<ConverterParts> FindConverter(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        const std::string head = name.substr(0, kConverterPrefixLength + kSerialPartLength);
-        if (head.size() < kConverterPrefixLength) continue;
-        if (std::memcmp(head.data(), kConverterPrefix, kConverterPrefixLength) != 0) continue;
-        const std::string serial = head.substr(kConverterPrefixLength);
-        // A name is a zero-terminated string: a part is cut at an embedded zero.
-        return serial.substr(0, std::strlen(serial.c_str()));
+        if (auto parts = ConverterPartsOf(name)) return parts;
     }
     return std::nullopt;
 }

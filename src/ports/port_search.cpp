@@ -8,6 +8,7 @@
 
 #include "platform/system_api.h"
 #include "ports/converter_choice.h"
+#include "ports/converter_key.h"
 #include "ports/converter_name.h"
 #include "ports/port_names.h"
 #include "window/feedback.h"
@@ -25,10 +26,9 @@ struct PortNameRead {
     const char* failure = nullptr;
 };
 
-PortNameRead QueryConverterPortName(const std::string& serial_part) {
+PortNameRead QueryConverterPortName(const ConverterParts& converter) {
     sys::HKEY key = nullptr;
-    if (sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, ConverterKeyPath(serial_part).c_str(), &key) !=
-        sys::ERROR_SUCCESS) {
+    if (OpenConverterKey(converter, &key) != sys::ERROR_SUCCESS) {
         return {std::nullopt, "RegSchlüssel nicht gefunden !"};
     }
     char value[kValueBufferSize];
@@ -45,8 +45,8 @@ PortNameRead QueryConverterPortName(const std::string& serial_part) {
 }
 
 // Reads "PortName" from the converter's key. Reports and returns nothing on failure.
-std::optional<std::string> ReadConverterPortName(const std::string& serial_part) {
-    PortNameRead read = QueryConverterPortName(serial_part);
+std::optional<std::string> ReadConverterPortName(const ConverterParts& converter) {
+    PortNameRead read = QueryConverterPortName(converter);
     if (!read.name) ReportError(read.failure);
     return read.name;
 }
@@ -77,8 +77,8 @@ bool OpenConverterPort(int entry) {
 }  // namespace
 
 std::optional<std::string> ConverterPortNameOf(const std::string& device_name) {
-    const std::optional<std::string> serial = FindConverterSerialPart({device_name});
-    return serial ? QueryConverterPortName(*serial).name : std::nullopt;
+    const std::optional<ConverterParts> converter = ConverterPartsOf(device_name);
+    return converter ? QueryConverterPortName(*converter).name : std::nullopt;
 }
 
 std::uint8_t SearchPort() {
@@ -98,16 +98,16 @@ std::uint8_t SearchPort() {
     MainForm->ComPort->EnumDevices(devices);
     bool opened = false;
     if (!devices.empty()) {
-        // Without --serial or --port: the first converter, as FindConverterSerialPart finds it.
+        // Without --serial or --port: the first converter in the list.
         const std::optional<std::string> chosen =
             ChooseConverter(devices, CurrentPortFilter(), ConverterPortNameOf);
-        const std::optional<std::string> serial =
-            chosen ? FindConverterSerialPart({*chosen}) : std::nullopt;
-        if (!serial) {
+        const std::optional<ConverterParts> converter =
+            chosen ? ConverterPartsOf(*chosen) : std::nullopt;
+        if (!converter) {
             ReportError("USB-Port der LCD-Platine nicht gefunden!");
             return 0;
         }
-        const std::optional<std::string> port_name = ReadConverterPortName(*serial);
+        const std::optional<std::string> port_name = ReadConverterPortName(*converter);
         if (!port_name) return 0;
         const int entry = FindComboEntry(*port_name);
         if (entry >= 0) opened = OpenConverterPort(entry);

@@ -28,9 +28,7 @@ T* Make(std::vector<std::unique_ptr<TComponent>>& owned, A&&... args) {
 TMainForm::TMainForm(TApplication* /*Owner*/) : TForm("MainForm") {
     BuildLayout();
 
-    // The scale factor is held in single precision; the outer size is truncated toward zero.
-    const float f = static_cast<float>(PixelsPerInch()) * (1.0f / 96.0f);
-    SetOuterSize(static_cast<int>(kOuterWidth96 * f), static_cast<int>(kOuterHeight96 * f));
+    SetOuterSizeAt96(kOuterWidth96, kOuterHeight96);
 
     ShowVersionCaption();
     Timer1->SetEnabled(true);

@@ -29,11 +29,12 @@ struct Ret {
 
 class EmulatorTest : public ::testing::Test {
   protected:
-    explicit EmulatorTest(BoardConfig config = {}, ChipOptions options = {})
+    explicit EmulatorTest(BoardConfig config = {}, ChipOptions options = {},
+                          const std::string& serial = kDefaultSerial)
         : board(config),
           log(&timing),
           chip(board, config.faults, log, options),
-          device(chip, kDefaultSerial),
+          device(chip, serial),
           server(device, ExportInfo("1-1"), [this] { return now; }) {
         client = Connect();
     }

@@ -104,6 +104,23 @@ TEST_F(UsbipSession, DescriptorsAreThoseOfAnFt232r) {
     EXPECT_EQ(Control(0x21, 0x22, 0, 0, 0).status, usbip::kStatusStall);     // class request
 }
 
+// A converter whose maker wrote no serial number names no serial string, and has none to give.
+class UsbipSessionWithoutSerial : public EmulatorTest {
+  protected:
+    UsbipSessionWithoutSerial() : EmulatorTest({}, {}, "") {}
+};
+
+TEST_F(UsbipSessionWithoutSerial, TheDeviceNamesNoSerialNumberString) {
+    Import();
+    Bytes dev = Control(0x80, 6, 0x0100, 0, 64).data;
+    ASSERT_EQ(dev.size(), 18u);
+    EXPECT_EQ(dev[14], 1);  // manufacturer
+    EXPECT_EQ(dev[15], 2);  // product
+    EXPECT_EQ(dev[16], 0);  // no serial number
+    EXPECT_EQ(Control(0x80, 6, 0x0303, 0x0409, 255).status, usbip::kStatusStall);
+    EXPECT_EQ(Control(0x80, 6, 0x0302, 0x0409, 255).status, 0);
+}
+
 TEST_F(UsbipSession, UnlinkCancelsAWaitingTransferOrFindsItDone) {
     Import();
     Submit(7, 1, usbip::kDirIn, 512);

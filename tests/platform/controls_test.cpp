@@ -25,6 +25,9 @@ class SpyPeer : public ControlPeer {
     }
     void SetText(const std::string& t) override { out_.push_back("text " + t); }
     void Center() override { out_.push_back("center"); }
+    void SetOuterSize(int width, int height) override {
+        out_.push_back("outer " + std::to_string(width) + "x" + std::to_string(height));
+    }
     void SetVisible(bool on) override { out_.push_back(on ? "show" : "hide"); }
 
   private:
@@ -114,6 +117,39 @@ INSTANTIATE_TEST_SUITE_P(Densities, ControlScaling,
                                            ScaleCase{120, "bounds 230,40,91,31", "font Arial -20"},
                                            ScaleCase{144, "bounds 276,48,110,38", "font Arial -24"},
                                            ScaleCase{72, "bounds 138,24,55,19", "font Arial -12"}));
+
+// A form moved onto a screen of another density scales itself as it was scaled at start-up:
+// its outer size (factor in single precision, truncated), its controls and their fonts.
+TEST_F(ControlsTest, ANewDensityScalesTheFormAsAtStartUp) {
+    TForm form("MainForm");
+    TGroupBox box("GroupBox3", &form);
+    box.SetFont(FontSpec{"Arial", -16, false});
+    box.SetBounds(16, 24, 345, 89);
+    TPanel panel("ResetPanel", &box);
+    panel.SetBounds(184, 32, 73, 25);
+    form.SetOuterSizeAt96(584, 170);
+    EXPECT_EQ(form.Width(), 584);
+    spy.calls.clear();
+    ASSERT_FALSE(spy.created.empty());
+    spy.created[0].callbacks.density_changed(144);
+    EXPECT_EQ(form.PixelsPerInch(), 144);
+    EXPECT_EQ(spy.calls,
+              (std::vector<std::string>{"font Arial -24", "bounds 24,36,518,134",  // the group box
+                                        "font Arial -24", "bounds 276,48,110,38",  // its panel
+                                        "font MS Sans Serif -17", "outer 876x255"}));
+    EXPECT_EQ(form.Width(), 876);
+    EXPECT_EQ(form.Height(), 255);
+    EXPECT_EQ(panel.LayoutBounds().left, 184);  // the layout itself stays at 96 ppi
+
+    spy.calls.clear();
+    spy.created[0].callbacks.density_changed(144);  // the same density: nothing to do
+    spy.created[0].callbacks.density_changed(0);    // none at all: likewise
+    EXPECT_TRUE(spy.calls.empty());
+
+    form.ChangeDensity(96);
+    EXPECT_EQ(form.Width(), 584);
+    EXPECT_EQ(form.Height(), 170);
+}
 
 TEST_F(ControlsTest, FirstShowCentresTheFormAndIsLogged) {
     TForm form("MainForm");

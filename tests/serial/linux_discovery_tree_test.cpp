@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/linux/linux_discovery.h"
@@ -77,10 +78,41 @@ void TheSearchFindsTheConvertersPort() {
 
 void TheSecondInterfaceHasItsLetter() {
     auto key = MakeLinuxRegistry()->ReadKey(
-        "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6010+FT2XYZB#0\\0000\\Device "
+        "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6010+FT2XYZB\\0000\\Device "
         "Parameters");
     ASSERT_TRUE(key);
     EXPECT_EQ(Text((*key)[0]), "ttyUSB10");
+}
+
+// The port search's key of a converter name: the 9 characters after the prefix, or, when no
+// key has that name, the whole part up to the next '#'. The port its "PortName" holds.
+std::optional<std::string> PortOfConverterName(const std::string& name) {
+    const std::string prefix = "FTDIBUS#VID_0403+PID_6001+";
+    if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    const std::string rest = name.substr(prefix.size());
+    auto registry = MakeLinuxRegistry();
+    for (const std::string& part : {rest.substr(0, 9), rest.substr(0, rest.find('#'))}) {
+        auto key =
+            registry->ReadKey("System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+" +
+                              part + "\\0000\\Device Parameters");
+        if (key && key->size() == 1 && (*key)[0].name == "PortName") return Text((*key)[0]);
+    }
+    return std::nullopt;
+}
+
+// A converter without a serial number (behind a hub) and one with a 12-character serial
+// number: both named, both found through their keys.
+void ConvertersOfAnySerialNumberAreFound() {
+    auto names = MakeLinuxDeviceNamespace()->Names();
+    ASSERT_TRUE(names);
+    const std::string location = UsbLocationName("1-1.4");
+    ASSERT_EQ(location.substr(0, 2), "2&");
+    EXPECT_EQ(*names,
+              (std::vector<std::string>{"ttyUSB0", "ttyUSB1",
+                                        "FTDIBUS#VID_0403+PID_6001+" + location + kGuid,
+                                        "FTDIBUS#VID_0403+PID_6001+FT12345678ABA" + kGuid}));
+    EXPECT_EQ(PortOfConverterName((*names)[2]), "ttyUSB0");
+    EXPECT_EQ(PortOfConverterName((*names)[3]), "ttyUSB1");
 }
 
 // Newer kernels put the serial core's port devices between a UART's tty and its hardware;
@@ -142,6 +174,8 @@ const MockedCase kMockedCases[] = {
     {"tty-on-hardware", "TheSecondInterfaceHasItsLetter", TheSecondInterfaceHasItsLetter},
     {"tty-on-port-device", "PortDevicesAreLookedPast", PortDevicesAreLookedPast},
     {"usb-order", "ConvertersAreListedInUsbPathOrder", ConvertersAreListedInUsbPathOrder},
+    {"converter-serials", "ConvertersOfAnySerialNumberAreFound",
+     ConvertersOfAnySerialNumberAreFound},
 };
 
 class MockedTreeCase : public ::testing::Test {
@@ -200,6 +234,7 @@ TEST(LinuxDiscovery, FindsTheSerialPortsOfMockedDeviceTrees) {
         {"tty-on-hardware", "serial-ports.umockdev", "[  PASSED  ] 4 tests."},
         {"tty-on-port-device", "serial-ports-port-devices.umockdev", "[  PASSED  ] 1 test."},
         {"usb-order", "converters-usb-order.umockdev", "[  PASSED  ] 1 test."},
+        {"converter-serials", "converter-serials.umockdev", "[  PASSED  ] 1 test."},
     };
     for (const auto& t : kTrees) {
         SCOPED_TRACE(t.file);

@@ -8,6 +8,9 @@ namespace bw::wintest {
 
 namespace {
 
+// A made-up handle: every call on it goes to the script.
+const HANDLE kHandle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x5E41));
+
 BOOL Fail(DWORD code) {
     SetLastError(code);
     return FALSE;
@@ -17,8 +20,19 @@ class ScriptedComm : public win32::CommCalls {
   public:
     explicit ScriptedComm(std::shared_ptr<CommScript> script) : s_(std::move(script)) {}
 
+    HANDLE Create(const char*) override {
+        s_->Record("open");
+        if (refusals_given_ < s_->open_refusals) {
+            ++refusals_given_;
+            SetLastError(s_->open_code);
+            return INVALID_HANDLE_VALUE;
+        }
+        return kHandle;
+    }
+
     BOOL Read(HANDLE, void* buffer, DWORD, DWORD* done, OVERLAPPED*) override {
         s_->Record("read");
+        if (s_->io_code != 0) return Fail(s_->io_code);
         if (s_->never_complete) return Fail(ERROR_IO_PENDING);
         *static_cast<std::uint8_t*>(buffer) = 0x5A;
         *done = 1;
@@ -26,12 +40,22 @@ class ScriptedComm : public win32::CommCalls {
     }
     BOOL Write(HANDLE, const void*, DWORD size, DWORD* done, OVERLAPPED*) override {
         s_->Record("write");
+        if (s_->io_code != 0) return Fail(s_->io_code);
         if (s_->never_complete) return Fail(ERROR_IO_PENDING);
         *done = size;
         return TRUE;
     }
-    BOOL WaitEvent(HANDLE, DWORD*, OVERLAPPED* ov) override {
+    BOOL WaitEvent(HANDLE, DWORD* mask, OVERLAPPED* ov) override {
+        if (s_->no_event_forever) {
+            ++s_->empty_waits;
+            *mask = 0;
+            return TRUE;
+        }
         s_->Record("wait event");
+        if (masks_given_ < s_->masks.size()) {
+            *mask = s_->masks[masks_given_++];
+            return TRUE;
+        }
         if (s_->watch_code != 0) {
             failing_ = ov;
             SetEvent(ov->hEvent);
@@ -52,9 +76,10 @@ class ScriptedComm : public win32::CommCalls {
     DWORD Await(HANDLE event, DWORD ms) override {
         s_->Record(ms == INFINITE ? "await forever" : "await " + std::to_string(ms));
         // The time passes at once: what is not signalled now never will be.
-        return WaitForSingleObject(event, 0);
+        return WaitForSingleObject(event, s_->real_waits ? ms : 0);
     }
     BOOL ClearError(HANDLE, DWORD* errors, COMSTAT* status) override {
+        if (!s_->no_event_forever) s_->Record("clear error");
         if (s_->gone_code != 0) return Fail(s_->gone_code);
         *errors = 0;
         *status = COMSTAT{};
@@ -82,6 +107,8 @@ class ScriptedComm : public win32::CommCalls {
   private:
     std::shared_ptr<CommScript> s_;
     OVERLAPPED* failing_ = nullptr;
+    std::size_t masks_given_ = 0;
+    unsigned refusals_given_ = 0;
 };
 
 }  // namespace
@@ -96,16 +123,24 @@ bool CommScript::Called(const std::string& call) {
     return std::find(calls_.begin(), calls_.end(), call) != calls_.end();
 }
 
+std::size_t CommScript::Count(const std::string& call) {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(std::count(calls_.begin(), calls_.end(), call));
+}
+
 void CommScript::Record(const std::string& call) {
     std::lock_guard lock(mutex_);
     calls_.push_back(call);
 }
 
 std::unique_ptr<SerialDevice> ScriptedCommDevice(std::shared_ptr<CommScript> script, Clock* clock) {
-    // A made-up handle: every call on it goes to the script.
-    HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x5E41));
     return std::make_unique<win32::Win32SerialDevice>(
-        handle, 9600, 10, std::make_shared<ScriptedComm>(script), clock);
+        kHandle, 9600, 10, std::make_shared<ScriptedComm>(script), clock);
+}
+
+void ScriptedOpen(std::shared_ptr<CommScript> script, Clock& clock) {
+    ScriptedComm calls(std::move(script));
+    win32::OpenDevice(calls, "\\\\.\\COM5", clock);
 }
 
 DeviceError DeviceErrorOfCode(unsigned code) {

@@ -113,6 +113,17 @@ Priority PriorityClass() {
     }
 }
 
+double ProcessCpuMs() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    const auto ms = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime) /
+               10000.0;  // 100 ns steps
+    };
+    return ms(kernel) + ms(user);
+}
+
 Rect WindowRect(void* hwnd) {
     RECT r{};
     GetWindowRect(W(hwnd), &r);
@@ -123,6 +134,21 @@ Rect WorkArea() {
     RECT r{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void SendDensityChange(void* hwnd, int ppi, const Rect& suggested) {
+    RECT r{suggested.left, suggested.top, suggested.left + suggested.width,
+           suggested.top + suggested.height};
+    SendMessageW(W(hwnd), WM_DPICHANGED, MAKEWPARAM(ppi, ppi), reinterpret_cast<LPARAM>(&r));
+}
+
+std::string OwnManifest() {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    if (!found) return "";
+    HGLOBAL loaded = LoadResource(nullptr, found);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return "";
+    return std::string(static_cast<const char*>(data), SizeofResource(nullptr, found));
 }
 
 std::string WindowText(void* hwnd) {

@@ -31,6 +31,8 @@ std::string CurrentDirectory();
 
 enum class Priority { Normal, High, RealTime, Other };
 Priority PriorityClass();
+// The CPU time (user and kernel) the process has taken so far, in milliseconds.
+double ProcessCpuMs();
 
 // Native windows (HWND as void*).
 struct Rect {
@@ -38,6 +40,11 @@ struct Rect {
 };
 Rect WindowRect(void* hwnd);
 Rect WorkArea();
+// What the system sends a per-monitor aware window that has been moved onto a screen of
+// `ppi` pixels per inch, with the place it suggests.
+void SendDensityChange(void* hwnd, int ppi, const Rect& suggested);
+// The executable's application manifest (resource 1 of type RT_MANIFEST), "" without one.
+std::string OwnManifest();
 std::string WindowText(void* hwnd);
 bool Visible(void* hwnd);
 bool Enabled(void* hwnd);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -58,6 +60,43 @@ TEST(Win32SerialOpen, AMissingPortFailsWithFileNotFound) {
     }
 }
 
+// The converter's driver may refuse a new opening ("access denied") for a moment after the
+// test opening has closed its handle: the opening is tried again every 20 ms for up to 500 ms
+// of the platform's clock before the refusal is reported; other failures are reported at once.
+TEST(Win32SerialOpen, AnOpeningRefusedWithAccessDeniedIsTriedAgainForHalfASecond) {
+    const struct {
+        const char* name;
+        unsigned refusals;
+        unsigned code;
+        int openings;  // tries made
+        double ms;     // time they took
+        int reported;  // the error reported; 0: opened
+    } kCases[] = {
+        {"refused twice, then granted", 2, 5, 3, 40, 0},
+        {"granted at the last try", 25, 5, 26, 500, 0},
+        {"refused for good", 1000, 5, 26, 500, 5},
+        {"missing: no second try", 1000, 2, 1, 0, 2},
+        {"granted at once", 0, 5, 1, 0, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto script = std::make_shared<wintest::CommScript>();
+        script->open_refusals = c.refusals;
+        script->open_code = c.code;
+        auto clock = MakeVirtualClock();
+        int reported = 0;
+        try {
+            wintest::ScriptedOpen(script, *clock);
+        } catch (const DeviceError& e) {
+            reported = e.code;
+        }
+        EXPECT_EQ(reported, c.reported);
+        const auto calls = script->Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "open"), c.openings);
+        EXPECT_DOUBLE_EQ(clock->Now(), c.ms);
+    }
+}
+
 // Whatever a run left on the lines, closing lowers DTR and RTS before the handle goes.
 TEST(Win32SerialClose, LowersTheLinesBeforeClosing) {
     const struct {
@@ -90,7 +129,8 @@ TEST(Win32SerialClose, LowersTheLinesBeforeClosing) {
 }
 
 // What drivers answer once a converter has been pulled out means "the device has gone",
-// whichever call meets it: the component then reports the unplug once and closes the port.
+// whichever call meets it (ClearCommError, WriteFile, ReadFile, the line watch's
+// WaitCommEvent): the component then reports the unplug once and closes the port.
 TEST(Win32SerialGone, TheCodesOfAPulledConverterMeanTheDeviceHasGone) {
     const struct {
         unsigned code;
@@ -103,6 +143,8 @@ TEST(Win32SerialGone, TheCodesOfAPulledConverterMeanTheDeviceHasGone) {
         {5, true},      // ERROR_ACCESS_DENIED
         {31, true},     // ERROR_GEN_FAILURE
         {1167, true},   // ERROR_DEVICE_NOT_CONNECTED
+        {2, true},      // ERROR_FILE_NOT_FOUND: the bus driver's "no such device"
+        {55, true},     // ERROR_DEV_NOT_EXIST
         {6, false},     // ERROR_INVALID_HANDLE
         {121, false},   // ERROR_SEM_TIMEOUT
         {1117, false},  // ERROR_IO_DEVICE
@@ -111,17 +153,27 @@ TEST(Win32SerialGone, TheCodesOfAPulledConverterMeanTheDeviceHasGone) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(wintest::DeviceErrorOfCode(c.code).vanished, c.gone);
 
-        // A call of the program meets it.
+        // A call of the program meets it: ClearCommError, WriteFile, ReadFile.
+        const auto expect_failure = [&](const char* call, const std::function<void()>& fn) {
+            try {
+                fn();
+                ADD_FAILURE() << call << ": no failure";
+            } catch (const DeviceError& e) {
+                EXPECT_EQ(e.code, static_cast<int>(c.code)) << call;
+                EXPECT_EQ(e.vanished, c.gone) << call;
+            }
+        };
         auto script = std::make_shared<wintest::CommScript>();
         script->gone_code = c.code;
         auto device = wintest::ScriptedCommDevice(script);
-        try {
-            device->InputCount();
-            ADD_FAILURE() << "no failure";
-        } catch (const DeviceError& e) {
-            EXPECT_EQ(e.code, static_cast<int>(c.code));
-            EXPECT_EQ(e.vanished, c.gone);
-        }
+        expect_failure("count", [&] { device->InputCount(); });
+        device->Close();
+        script = std::make_shared<wintest::CommScript>();
+        script->io_code = c.code;
+        device = wintest::ScriptedCommDevice(script);
+        const std::uint8_t byte = 0x70;
+        expect_failure("write", [&] { device->Write(&byte, 1); });
+        expect_failure("read", [&] { device->ReadByte(); });
         device->Close();
 
         // The line watch meets it: its pending wait completes with the code.
@@ -149,6 +201,93 @@ TEST(Win32SerialGone, TheCodesOfAPulledConverterMeanTheDeviceHasGone) {
         EXPECT_EQ(events[0].code, static_cast<int>(c.code));
         EXPECT_EQ(events[0].vanished, c.gone);
     }
+}
+
+// Waits (for real, at most 30 seconds: the machine may be busy) until the script has seen
+// `count` line-event waits.
+bool AwaitEventWaits(wintest::CommScript& script, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (script.Count("wait event") < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The line-event waits, line-error queries and pauses of the watch, in order.
+std::vector<std::string> WatchSteps(const std::vector<std::string>& calls) {
+    std::vector<std::string> steps;
+    for (const std::string& c : calls) {
+        if (c == "wait event" || c == "clear error" || c.rfind("await ", 0) == 0)
+            steps.push_back(c);
+    }
+    return steps;
+}
+
+// A driver that keeps ending the line-event wait with no event must not make the watch spin
+// (at the run's raised priority that is a core lost): after each such wait it asks for line
+// errors and pauses, 1 ms, then twice as long each time up to the 10 ms of the poll; an event
+// starts the pauses afresh. The script's pauses pass at once, so the waits are counted in the
+// watch's own time.
+TEST(Win32SerialWatch, WaitsThatEndWithNoEventDoNotSpin) {
+    constexpr unsigned kEvDsr = 0x0010;
+    const std::vector<int> pauses = {1, 2, 4, 8, 10, 10, 10, 10, 0, 1, 2, 4};  // 0: the DSR event
+    auto script = std::make_shared<wintest::CommScript>();
+    for (int pause : pauses) script->masks.push_back(pause == 0 ? kEvDsr : 0);
+    auto device = wintest::ScriptedCommDevice(script);
+    std::atomic<int> changes{0};
+    device->StartWatch([&](const WatchEvent& e) {
+        if (e.kind == WatchEvent::ModemChange) ++changes;
+    });
+    ASSERT_TRUE(AwaitEventWaits(*script, pauses.size() + 1));  // the last one stays in flight
+    device->StopWatch();
+    std::vector<std::string> expected;
+    for (int pause : pauses) {
+        expected.push_back("wait event");
+        if (pause == 0) continue;
+        expected.push_back("clear error");
+        expected.push_back("await " + std::to_string(pause));
+    }
+    expected.push_back("wait event");
+    auto steps = WatchSteps(script->Calls());
+    ASSERT_GE(steps.size(), expected.size());
+    steps.resize(expected.size());
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(changes, 1);
+
+    // Ten seconds of the watch's time with nothing but waits without an event.
+    script = std::make_shared<wintest::CommScript>();
+    script->masks.assign(1100, 0);
+    device = wintest::ScriptedCommDevice(script);
+    device->StartWatch([](const WatchEvent&) {});
+    ASSERT_TRUE(AwaitEventWaits(*script, script->masks.size() + 1));
+    device->StopWatch();
+    int waits = 0;
+    double watch_ms = 0;
+    for (const std::string& step : WatchSteps(script->Calls())) {
+        if (watch_ms >= 10000) break;
+        if (step == "wait event") ++waits;
+        if (step.rfind("await ", 0) == 0) watch_ms += std::stod(step.substr(6));
+    }
+    EXPECT_GE(watch_ms, 10000);
+    EXPECT_LE(waits, 10000 / 10 + 4);  // no more often than the poll, after the first pauses
+}
+
+// The CPU time the watch takes over ten seconds (real time) of waits that end with no event:
+// a figure, not a test; run by hand with --gtest_also_run_disabled_tests.
+TEST(Win32SerialWatch, DISABLED_CpuTimeOverTenSecondsOfWaitsWithNoEvent) {
+    auto script = std::make_shared<wintest::CommScript>();
+    script->no_event_forever = true;
+    script->real_waits = true;
+    auto device = wintest::ScriptedCommDevice(script);
+    const double cpu_before = wintest::ProcessCpuMs();
+    device->StartWatch([](const WatchEvent&) {});
+    std::this_thread::sleep_for(10s);
+    device->StopWatch();
+    const double cpu_ms = wintest::ProcessCpuMs() - cpu_before;
+    std::printf("watch over 10 s of waits with no event: %.1f ms CPU, %lu waits\n", cpu_ms,
+                script->empty_waits.load());
+    device->Close();
 }
 
 // The driver is scripted behind the backend's CommCalls seam.

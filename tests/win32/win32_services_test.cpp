@@ -13,6 +13,7 @@
 #include "platform/comport.h"
 #include "platform/system_api.h"
 #include "platform/win32/win32_backend.h"
+#include "ports/converter_key.h"
 #include "support/fake_platform.h"
 #include "support_win32.h"
 
@@ -112,6 +113,54 @@ TEST_F(Win32RegistryThroughProgramCalls, AMissingConverterKeyDoesNotOpen) {
     sys::HKEY key = nullptr;
     EXPECT_EQ(sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, kConverterKey.c_str(), &key),
               sys::ERROR_FILE_NOT_FOUND);
+}
+
+// The port search's key for converter names of every kind, in a prefix whose keys are made as
+// the converter's driver makes them on Windows: the key of the 9 characters after the prefix,
+// or, when no key has that name, the key of the whole part up to the next '#'.
+TEST_F(Win32RegistryThroughProgramCalls, TheConvertersKeyIsFoundForSerialNumbersOfAnyLength) {
+    const std::string enum_key = "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+";
+    const auto key_of = [&](const std::string& part) {
+        return enum_key + part + "\\0000\\Device Parameters";
+    };
+    ASSERT_TRUE(wintest::AddString(key_of("A6008isPA"), "PortName", "COM5"));
+    ASSERT_TRUE(wintest::AddString(key_of("AB12A"), "PortName", "COM6"));
+    ASSERT_TRUE(wintest::AddString(key_of("FT12345678ABA"), "PortName", "COM7"));
+    ASSERT_TRUE(wintest::AddString(key_of("6&34b56dd7&0&4"), "PortName", "COM8"));
+    ASSERT_TRUE(wintest::AddString(key_of("XY1234567"), "PortName", "COM9"));
+    ASSERT_TRUE(wintest::AddString(key_of("XY12345678ZA"), "PortName", "COM10"));
+    const struct {
+        const char* name_part;  // what follows the prefix in the device name
+        const char* port;       // "" when no key opens
+    } kCases[] = {
+        {"A6008isPA#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}", "COM5"},
+        {"AB12A#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}", "COM6"},
+        {"FT12345678ABA#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}", "COM7"},
+        {"6&34b56dd7&0&4#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}", "COM8"},
+        {"6&34B56DD7&0&4#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}", "COM8"},
+        {"XY12345678ZA#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}", "COM9"},  // 9 first
+        {"6&34b56dd7&0&5#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}", ""},
+        {"B6008isPA#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name_part);
+        const auto parts = ConverterPartsOf(std::string(kConverterPrefix) + c.name_part);
+        ASSERT_TRUE(parts);
+        sys::HKEY key = nullptr;
+        const sys::LONG status = OpenConverterKey(*parts, &key);
+        if (*c.port == 0) {
+            EXPECT_NE(status, sys::ERROR_SUCCESS);
+            continue;
+        }
+        ASSERT_EQ(status, sys::ERROR_SUCCESS);
+        char value[200] = {};
+        sys::DWORD size = sizeof value;
+        EXPECT_EQ(sys::RegQueryValueExA(key, "PortName", nullptr, nullptr,
+                                        reinterpret_cast<sys::BYTE*>(value), &size),
+                  sys::ERROR_SUCCESS);
+        EXPECT_STREQ(value, c.port);
+        sys::RegCloseKey(key);
+    }
 }
 
 TEST_F(Win32RegistryThroughProgramCalls, TheSerialPortMapListsAnAddedPort) {

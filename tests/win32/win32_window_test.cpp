@@ -87,6 +87,44 @@ TEST_F(Win32Window, TheOuterSizeFollowsThePixelsPerInchAndTheFirstShowCentres) {
     EXPECT_NEAR(r.top, area.top + (area.height - r.height) / 2, 1);
 }
 
+// The program declares itself aware of each screen's own density; moved onto a screen of
+// another density, the window scales its controls, their fonts and its outer size to it by
+// the rule it followed at start-up, and takes the place the system suggests.
+TEST_F(Win32Window, OnAScreenOfAnotherDensityTheWindowIsScaledAsAtStartUp) {
+    EXPECT_NE(wintest::OwnManifest().find(">PerMonitorV2"), std::string::npos);
+    TMainForm* form = MakeMainForm();
+    void* hwnd = NativeWindowOf(*form);
+    const int start_ppi = screen->PixelsPerInch();
+    const wintest::Rect start = wintest::WindowRect(hwnd);
+    const wintest::Rect start_button = wintest::WindowRect(NativeWindowOf(*form->SuchenButton));
+    const struct {
+        int ppi;
+        int width, height;                // 584 by 170 at 96 ppi, truncated
+        int button_width, button_height;  // 137 by 25 at 96 ppi, rounded
+    } kCases[] = {{144, 876, 255, 206, 38}, {120, 730, 212, 171, 31}, {72, 438, 127, 103, 19}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.ppi);
+        wintest::SendDensityChange(hwnd, c.ppi, {40, 30, 700, 300});
+        EXPECT_EQ(form->PixelsPerInch(), c.ppi);
+        const wintest::Rect r = wintest::WindowRect(hwnd);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+        EXPECT_EQ(r.left, 40);
+        EXPECT_EQ(r.top, 30);
+        const wintest::Rect button = wintest::WindowRect(NativeWindowOf(*form->SuchenButton));
+        EXPECT_EQ(button.width, c.button_width);
+        EXPECT_EQ(button.height, c.button_height);
+    }
+    // Back on the first screen: the sizes of the start.
+    wintest::SendDensityChange(hwnd, start_ppi, {start.left, start.top, start.width, start.height});
+    const wintest::Rect r = wintest::WindowRect(hwnd);
+    EXPECT_EQ(r.width, start.width);
+    EXPECT_EQ(r.height, start.height);
+    const wintest::Rect button = wintest::WindowRect(NativeWindowOf(*form->SuchenButton));
+    EXPECT_EQ(button.width, start_button.width);
+    EXPECT_EQ(button.height, start_button.height);
+}
+
 TEST_F(Win32Window, ControlsAreNativeAndNoneIsATabStop) {
     TMainForm* form = MakeMainForm();
     struct Expected {

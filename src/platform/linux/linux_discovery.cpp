@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <regex>
 
 namespace bw {
 
@@ -14,8 +17,6 @@ constexpr const char* kConverterKeyRoot = "System\\CurrentControlSet\\Enum\\FTDI
 constexpr const char* kUsbKeyRoot = "System\\CurrentControlSet\\Enum\\USB\\";
 constexpr const char* kConverterKeyTail = "\\0000\\Device Parameters";
 constexpr const char* kDeviceClassTail = "#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}";
-// The port search builds the key path from this many characters after "VID_....+PID_....+".
-constexpr std::size_t kSearchedSerialLength = 9;
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -44,22 +45,31 @@ std::string IdPart(const FtdiConverter& c) {
     return "VID_" + Upper(c.vendor_id) + "+PID_" + Upper(c.product_id) + "+";
 }
 
-// The converter's serial number with its port letter: "A" for the first interface.
+// The converter's serial number with its port letter ("A" for the first interface). Without a
+// serial number its USB location stands in, alone for the first interface as the Windows driver
+// names a single-port converter; a further interface keeps its letter so the names stay apart.
 std::string SerialPart(const FtdiConverter& c) {
-    return c.serial + static_cast<char>('A' + c.interface_number);
+    const char letter = static_cast<char>('A' + c.interface_number);
+    if (c.serial.empty()) {
+        const std::string location = UsbLocationName(c.usb_path);
+        return c.interface_number == 0 ? location : location + letter;
+    }
+    return c.serial + letter;
 }
 
-// The key names under which a converter's port name can be found: what the port search
-// builds (the first characters of the device name after the id part) and, when different,
-// the full serial part that the Windows driver uses.
-std::vector<std::string> ConverterKeys(const FtdiConverter& c) {
-    const std::string rest = SerialPart(c) + kDeviceClassTail;
-    std::vector<std::string> keys{IdPart(c) + rest.substr(0, kSearchedSerialLength)};
-    if (SerialPart(c) != rest.substr(0, kSearchedSerialLength)) {
-        keys.push_back(IdPart(c) + SerialPart(c));
+// FNV-1a: a fixed fingerprint of a name, the same on every machine and every run.
+std::uint32_t Fingerprint(const std::string& text) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 16777619u;
     }
-    for (std::string& k : keys) k = Lower(kConverterKeyRoot + k + kConverterKeyTail);
-    return keys;
+    return hash;
+}
+
+// The converter's key, under the name the Windows driver gives it: the whole serial part.
+std::string ConverterKey(const FtdiConverter& c) {
+    return Lower(kConverterKeyRoot + IdPart(c) + SerialPart(c) + kConverterKeyTail);
 }
 
 // The USB device's key, as Windows keeps it for a device with a serial number.
@@ -100,6 +110,23 @@ std::vector<const SerialTty*> ConvertersInUsbOrder(const std::vector<SerialTty>&
 
 }  // namespace
 
+std::string UsbLocationName(const std::string& usb_path) {
+    // "<bus>-<port>[.<port>...]": the ports from the root hub down to the device.
+    static const std::regex kUsbPath(R"(([0-9]+)-([0-9]+(?:\.[0-9]+)*))");
+    std::smatch m;
+    if (!std::regex_match(usb_path, m, kUsbPath)) return "";
+    const std::string ports = m[2];
+    const std::size_t last_dot = ports.rfind('.');
+    const bool on_root_hub = last_dot == std::string::npos;
+    const std::string hub =
+        on_root_hub ? "usb" + m[1].str() : m[1].str() + "-" + ports.substr(0, last_dot);
+    const std::string port = on_root_hub ? ports : ports.substr(last_dot + 1);
+    const auto tier = 1 + std::count(ports.begin(), ports.end(), '.');
+    char fingerprint[9];
+    std::snprintf(fingerprint, sizeof fingerprint, "%08x", Fingerprint(hub));
+    return std::to_string(tier) + "&" + fingerprint + "&0&" + port;
+}
+
 std::string FtdiDeviceName(const FtdiConverter& c) {
     return "FTDIBUS#" + IdPart(c) + SerialPart(c) + kDeviceClassTail;
 }
@@ -120,16 +147,15 @@ std::optional<std::vector<RegValue>> RegistryKeyOf(const std::vector<SerialTty>&
             values.push_back(StringValue("\\Device\\" + t.name, t.name));
         return values;
     }
-    // Several converters may share the searched characters: the first one listed wins, as
-    // the search itself only considers the first converter.
+    // Several converters may share a key name: the first one listed wins, as the search itself
+    // only considers the first converter. Only the whole serial part names a converter's key,
+    // as on Windows.
     for (const SerialTty* t : ConvertersInUsbOrder(ttys)) {
         if (!t->ftdi->serial.empty() && key == UsbKey(*t->ftdi)) {
             return std::vector<RegValue>{StringValue("LocationInformation", t->ftdi->usb_path)};
         }
-        const auto keys = ConverterKeys(*t->ftdi);
-        if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+        if (key == ConverterKey(*t->ftdi))
             return std::vector<RegValue>{StringValue("PortName", t->name)};
-        }
     }
     return std::nullopt;
 }

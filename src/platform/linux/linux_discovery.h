@@ -17,7 +17,8 @@ struct FtdiConverter {
     std::string product_id;
     std::string serial;        // the USB serial number ("" when the device has none)
     int interface_number = 0;  // 0 for a single-port converter
-    std::string usb_path;      // where it is plugged in: bus, then the hub ports ("1-1.2")
+    std::string usb_path{};    // the USB device's name in the device tree: "1-1.4" is port 4
+                               // of the hub on port 1 of bus 1
 };
 
 struct SerialTty {
@@ -30,8 +31,16 @@ struct SerialTty {
 std::optional<std::vector<SerialTty>> DiscoverSerialTtys();
 
 // The name the converter driver gives a port in the device namespace:
-// "FTDIBUS#VID_0403+PID_6001+A6008isPA#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}".
+// "FTDIBUS#VID_0403+PID_6001+A6008isPA#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}"; a
+// converter without a serial number is named by its USB location instead,
+// "FTDIBUS#VID_0403+PID_6001+2&e43fd256&0&4#0000#{...}" (port 4 of the hub at "1-1").
 std::string FtdiDeviceName(const FtdiConverter& c);
+
+// Where a device is plugged in, spelt as Windows names a USB device without a serial number:
+// its tier below the root hub, a fingerprint of the hub it hangs on, 0, and its port on that
+// hub. It stays the same while the device stays in the same socket. "" for a path that is
+// not a USB device's ("usb1", "").
+std::string UsbLocationName(const std::string& usb_path);
 
 // The device namespace: the ttys' plain names, then the converter names in the order of
 // their USB paths (bus, hub ports, interface), so that the first converter is the same one

@@ -45,7 +45,7 @@ bool HandleChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
 // Runs a callback from a window procedure: nothing may unwind through the system's frames.
 void CallFromWindow(const std::function<void()>& fn);
 
-std::unique_ptr<Peer> MakeFormPeer(std::function<void()> close_requested);
+std::unique_ptr<Peer> MakeFormPeer(const PeerCallbacks& callbacks);
 std::unique_ptr<Peer> MakeChildPeer(ControlKind kind, HWND parent, const PeerCallbacks& callbacks);
 
 // The module's instance and the window classes of our own (registered once).

@@ -4,6 +4,11 @@
 
 namespace bw::win32 {
 
+HANDLE CommCalls::Create(const char* path) {
+    return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OVERLAPPED, nullptr);
+}
+
 BOOL CommCalls::Read(HANDLE h, void* buffer, DWORD size, DWORD* done, OVERLAPPED* ov) {
     return ReadFile(h, buffer, size, done, ov);
 }

@@ -13,6 +13,8 @@ class CommCalls {
   public:
     virtual ~CommCalls() = default;
     // Each returns what the Win32 call returns and leaves the last error as it does.
+    // CreateFileA: reading and writing, no sharing, an existing device, overlapped.
+    virtual HANDLE Create(const char* path);
     virtual BOOL Read(HANDLE h, void* buffer, DWORD size, DWORD* done, OVERLAPPED* ov);
     virtual BOOL Write(HANDLE h, const void* buffer, DWORD size, DWORD* done, OVERLAPPED* ov);
     virtual BOOL WaitEvent(HANDLE h, DWORD* mask, OVERLAPPED* ov);  // WaitCommEvent

@@ -24,8 +24,9 @@ constexpr DWORD kReadSliceMs = 100;
 constexpr DWORD kErrorNoSuchDevice = 433;
 
 // What drivers answer once a converter has been pulled out: requests in flight complete
-// as aborted, later calls fail as removed, missing, refused or generally failed; access
-// withdrawn is the same for the program.
+// as aborted, later calls fail as removed, missing, refused or generally failed (the
+// converter's bus driver also as "file not found" from its "no such device" status, and as
+// "device does not exist"); access withdrawn is the same for the program.
 bool Vanished(DWORD code) {
     switch (code) {
         case ERROR_OPERATION_ABORTED:     // 995
@@ -35,6 +36,8 @@ bool Vanished(DWORD code) {
         case ERROR_BAD_COMMAND:           // 22
         case ERROR_ACCESS_DENIED:         // 5
         case ERROR_GEN_FAILURE:           // 31
+        case ERROR_FILE_NOT_FOUND:        // 2
+        case ERROR_DEV_NOT_EXIST:         // 55
             return true;
         default:
             return false;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,16 @@ void LetGo(std::unique_ptr<T>& request) {
 // The device has gone when the driver answers with one of the codes an unplugged converter
 // gives (or access was withdrawn); `vanished` says so.
 DeviceError DeviceErrorOf(DWORD code);
+
+// How long an opening refused with "access denied" is tried again, and how often. The
+// converter's driver may refuse a new opening for a moment after the test opening has closed
+// its handle (its close work, its serial enumerator); another program that holds the port
+// is refused the same way, and then it is reported after this time.
+inline constexpr double kAccessDeniedRetryMs = 500;
+inline constexpr double kAccessDeniedStepMs = 20;
+
+// Opens `path` through `calls`; throws DeviceError when it cannot be opened.
+HANDLE OpenDevice(CommCalls& calls, const std::string& path, Clock& clock);
 
 // One write in flight: its own buffer and OVERLAPPED, which must live until it completes.
 struct PendingWrite {

@@ -1,10 +1,31 @@
 // Opening a serial device on Windows: exclusively, overlapped, with the driver's queues, the
 // line settings (DTR and RTS disabled, no flow control) and no time-outs.
 
+#include <algorithm>
+
+#include "platform/clock.h"
 #include "win32_backend.h"
 #include "win32_serial_device.h"
 
 namespace bw {
+
+namespace win32 {
+
+HANDLE OpenDevice(CommCalls& calls, const std::string& path, Clock& clock) {
+    const double start = clock.Now();
+    for (;;) {
+        HANDLE h = calls.Create(path.c_str());
+        if (h != INVALID_HANDLE_VALUE) return h;
+        const DWORD code = GetLastError();
+        const double now = clock.Now();
+        if (code != ERROR_ACCESS_DENIED || now - start >= kAccessDeniedRetryMs)
+            throw DeviceErrorOf(code);
+        clock.AdvanceTo(std::min(now + kAccessDeniedStepMs, start + kAccessDeniedRetryMs));
+    }
+}
+
+}  // namespace win32
+
 namespace {
 
 int BitsPerByte(const SerialSettings& s) {
@@ -45,12 +66,12 @@ void Configure(HANDLE h, const SerialSettings& settings) {
 
 class Win32SerialDevices : public SerialDevices {
   public:
-    explicit Win32SerialDevices(Clock* clock) : clock_(clock) {}
+    explicit Win32SerialDevices(Clock* clock)
+        : clock_(clock), own_clock_(clock ? nullptr : MakeRealClock()) {}
     std::unique_ptr<SerialDevice> Open(const std::string& path,
                                        const SerialSettings& settings) override {
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-        if (h == INVALID_HANDLE_VALUE) throw win32::LastDeviceError();
+        HANDLE h =
+            win32::OpenDevice(*win32::SystemCommCalls(), path, clock_ ? *clock_ : *own_clock_);
         try {
             Configure(h, settings);
         } catch (...) {
@@ -62,7 +83,8 @@ class Win32SerialDevices : public SerialDevices {
     }
 
   private:
-    Clock* clock_;
+    Clock* clock_;  // handed to the devices, which take a real clock of their own for null
+    std::unique_ptr<Clock> own_clock_;  // the openings' retries when no clock is given
 };
 
 }  // namespace

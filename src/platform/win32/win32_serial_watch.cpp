@@ -2,7 +2,11 @@
 // and breaks, overlapped so that stopping the watch can end the wait at once. A device whose
 // driver cannot wait for line events (a pseudo-terminal behind a COM name) is polled every
 // 10 ms for its line errors instead, as the Linux backend does. A driver that never completes
-// the cancelled wait cannot keep the watch from ending: its end waits a bounded time.
+// the cancelled wait cannot keep the watch from ending: its end waits a bounded time. A driver
+// that keeps ending the wait with no event cannot make it spin: the watch then asks for line
+// errors and waits a little before it waits for events again.
+
+#include <algorithm>
 
 #include "win32_serial_device.h"
 
@@ -12,6 +16,10 @@ namespace {
 
 constexpr DWORD kWatchMask = EV_CTS | EV_DSR | EV_ERR | EV_BREAK;
 constexpr DWORD kPollMs = 10;
+// After a wait that ended with no event the watch pauses 1 ms, twice as long after each
+// further one, at most as long as the poll's step.
+constexpr DWORD kFirstPauseMs = 1;
+constexpr DWORD kLongestPauseMs = kPollMs;
 
 bool NotSupported(DWORD code) {
     return code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
@@ -106,6 +114,8 @@ class Watch {
     }
 
     bool Report(DWORD mask) {
+        if ((mask & kWatchMask) == 0) return Pause();
+        pause_ms_ = 0;
         std::uint32_t changed = 0;
         if (mask & EV_CTS) changed |= kCts;
         if (mask & EV_DSR) changed |= kDsr;
@@ -134,6 +144,15 @@ class Watch {
         return Deliver(Event(WatchEvent::LineError));
     }
 
+    // A wait that ended with no event of the mask: Windows ends one so when the mask is set
+    // anew, and some drivers keep doing it. Going straight back into the wait would spin a
+    // core at the run's raised priority. False when the watch is to end.
+    bool Pause() {
+        if (!LookForErrors(0)) return false;
+        pause_ms_ = pause_ms_ == 0 ? kFirstPauseMs : std::min(2 * pause_ms_, kLongestPauseMs);
+        return calls_.Await(state_->stop_event, pause_ms_) != WAIT_OBJECT_0;
+    }
+
     void Poll() {
         while (WaitForSingleObject(state_->stop_event, kPollMs) == WAIT_TIMEOUT) {
             if (!LookForErrors(0)) return;
@@ -144,6 +163,7 @@ class Watch {
     CommCalls& calls_;
     WatchSink sink_;
     std::unique_ptr<EventRequest> request_;
+    DWORD pause_ms_ = 0;  // the last pause after waits with no event; 0 after an event
 };
 
 }  // namespace

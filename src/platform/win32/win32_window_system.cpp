@@ -22,7 +22,7 @@ class Win32WindowSystem : public WindowSystem {
 
     std::unique_ptr<ControlPeer> CreatePeer(ControlKind kind, ControlPeer* parent,
                                             PeerCallbacks callbacks) override {
-        if (kind == ControlKind::Form) return win32::MakeFormPeer(callbacks.close_requested);
+        if (kind == ControlKind::Form) return win32::MakeFormPeer(callbacks);
         auto* parent_peer = dynamic_cast<win32::Peer*>(parent);
         if (!parent_peer) return nullptr;  // a control needs a window to live in
         return win32::MakeChildPeer(kind, parent_peer->Handle(), callbacks);

@@ -18,14 +18,15 @@ Bytes Utf16String(const std::string& text) {
 
 }  // namespace
 
-Bytes DeviceDescriptor() {
+Bytes DeviceDescriptor(bool has_serial) {
     Bytes d = {18, 0x01};
     Put16Le(d, 0x0200);                        // USB 2.0
     d.insert(d.end(), {0x00, 0x00, 0x00, 8});  // class in the interface; control packets of 8
     Put16Le(d, kVendor);
     Put16Le(d, kProduct);
     Put16Le(d, kBcdDevice);
-    d.insert(d.end(), {1, 2, 3, 1});  // manufacturer, product, serial strings; one configuration
+    // Manufacturer, product, serial number strings (0: none); one configuration.
+    d.insert(d.end(), {1, 2, static_cast<std::uint8_t>(has_serial ? 3 : 0), 1});
     return d;
 }
 
@@ -51,6 +52,7 @@ std::optional<Bytes> StringDescriptor(std::uint8_t index, const std::string& ser
         case 2:
             return Utf16String("FT232R USB UART");
         case 3:
+            if (serial.empty()) return std::nullopt;
             return Utf16String(serial);
         default:
             return std::nullopt;

@@ -20,9 +20,12 @@ constexpr std::uint8_t kBulkOut = 0x02;
 constexpr std::size_t kMaxPacket = 64;
 constexpr const char* kDefaultSerial = "A6008isP";
 
-Bytes DeviceDescriptor();
+// `has_serial`: the device names a serial number string; a converter whose maker wrote none
+// names none.
+Bytes DeviceDescriptor(bool has_serial);
 Bytes ConfigurationDescriptor();
-// String descriptor `index` (0: the language list); nothing for an index the device lacks.
+// String descriptor `index` (0: the language list); nothing for an index the device lacks
+// (the serial number's when `serial` is empty).
 std::optional<Bytes> StringDescriptor(std::uint8_t index, const std::string& serial);
 
 // How the device shows in the USB/IP device list, exported under `busid`.

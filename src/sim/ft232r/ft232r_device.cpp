@@ -129,7 +129,7 @@ std::optional<Bytes> Device::Standard(const Setup& s) {
         case kGetDescriptor:
             switch (s.value >> 8) {
                 case 1:
-                    return DeviceDescriptor();
+                    return DeviceDescriptor(!serial_.empty());
                 case 2:
                     return ConfigurationDescriptor();
                 case 3:

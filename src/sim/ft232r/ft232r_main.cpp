@@ -1,8 +1,9 @@
 // brennwerk-ft232r [--listen 127.0.0.1:3240] [--serial A6008isP] [--board-out FILE]
 //                  [--flash-out FILE] [--timing-log FILE] [--latency-only] SCENARIO.json
 // Serves an emulated FT232R with the scenario's board behind it over USB/IP (bus id "1-1"),
-// for a real kernel to attach through vhci-hcd. Prints "ready <port>" once it listens. Ends
-// on SIGTERM or SIGINT, or when the imported connection ends, writing what the board holds.
+// for a real kernel to attach through vhci-hcd; --serial "" serves no serial number string.
+// Prints "ready <port>" once it listens. Ends on SIGTERM or SIGINT, or when the imported
+// connection ends, writing what the board holds.
 // Exit status: 0 served and ended, 2 unusable scenario or command line, 1 internal failure.
 
 #include <signal.h>
@@ -72,9 +73,9 @@ bool ParseListen(const std::string& text, CommandLine& cl) {
     return cl.port <= 65535;
 }
 
-// A serial number the descriptor and the device name can carry.
+// A serial number the descriptor and the device name can carry; empty: the converter has none.
 bool UsableSerial(const std::string& s) {
-    if (s.empty() || s.size() > 16) return false;
+    if (s.size() > 16) return false;
     for (char c : s)
         if (!std::isalnum(static_cast<unsigned char>(c))) return false;
     return true;
@@ -93,7 +94,7 @@ std::string Parse(int argc, char** argv, CommandLine& cl) {
             if (!value(v) || !ParseListen(v, cl)) return "--listen needs HOST:PORT";
         } else if (arg == "--serial") {
             if (!value(cl.serial) || !UsableSerial(cl.serial))
-                return "--serial needs 1 to 16 letters or digits";
+                return "--serial needs up to 16 letters or digits (\"\": none)";
         } else if (arg == "--board-out") {
             if (!value(cl.board_out)) return "--board-out needs a file name";
         } else if (arg == "--flash-out") {
