@@ -2,6 +2,7 @@
 
 #include "bootmode/board_stages.h"
 #include "bootmode/run_endings.h"
+#include "bootmode/run_pace.h"
 #include "firmware/firmware_stage.h"
 #include "firmware/run_buffers.h"
 #include "platform/system_api.h"
@@ -35,11 +36,9 @@ void PrepareWindow() {
 void ProgramDevice() {
     LoadFirmwareFile();
     PrepareWindow();
-    // A converter that collects input for its latency timer (16 ms on Linux's ftdi_sio) holds
-    // back each status answer and the chip's news that its transmitter is empty, which every
-    // drain wait asks for: the run would fall behind its own timeline by up to a latency
-    // period at each command. Both runs take them as they arrive.
-    MainForm->ComPort->SetLowLatency(true);
+    // The fast run takes each status answer as it arrives; a converter that collects input
+    // for its latency timer would hold it back.
+    if (FastRun()) MainForm->ComPort->SetLowLatency(true);
     if (EnterBootMode() && SetUpLink()) EraseAndProgramFlash();
     // The last stage ends the process on success, so every stage that comes back here failed.
     RunFailureTail();
