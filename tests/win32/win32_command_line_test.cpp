@@ -149,10 +149,11 @@ TEST_F(WindowedCommandLine, ADroppedFirmwareFileStartsInItsFolder) {
     const Outcome out = Run(arguments);
     const fs::path now = fs::current_path();
     fs::current_path(before);
+    const bool entered = fs::equivalent(now, folder);
     fs::remove_all(folder);
     EXPECT_TRUE(out.window);
     EXPECT_EQ(out.boxes, 0) << out.text;
-    EXPECT_TRUE(fs::equivalent(now, folder)) << now.u8string().size();
+    EXPECT_TRUE(entered);
 }
 
 TEST(Win32ArgumentsOf, SplitsAsTheSystemDoesAndSkipsArgumentZero) {
