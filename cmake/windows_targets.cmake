@@ -6,7 +6,7 @@ add_library(bw_platform_win32 STATIC ${BW_WIN32_SOURCES})
 target_compile_definitions(bw_platform_win32 PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX
                            _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_link_libraries(bw_platform_win32 PUBLIC bw_platform
-                      comctl32 winmm version advapi32 gdi32 user32 kernel32)
+                      comctl32 winmm version advapi32 shell32 gdi32 user32 kernel32)
 
 # The icon (BW_ICON_FILE, target bw_icon) comes from cmake/icon.cmake, made from
 # examples/brennwerk.svg like the Linux window's.

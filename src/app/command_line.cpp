@@ -12,6 +12,17 @@ namespace {
 
 constexpr const char* kFirmwareFileName = "Firmware.mot";
 
+// The arguments are UTF-8 on both systems; a path made from a plain string would be read in
+// Windows' ANSI code page there and lose every character outside it.
+std::filesystem::path PathOfUtf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8OfPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 CommandLine Refuse(std::string message) {
     return {CommandLine::Action::Refuse, "", "brennwerk: " + std::move(message), {}};
 }
@@ -22,13 +33,13 @@ CommandLine StartIn(const std::string& path, PathKind kind) {
     if (kind == PathKind::Folder) return {CommandLine::Action::Start, path, "", {}};
     // The program always reads Firmware.mot in its folder: starting it on any other file
     // would program a firmware the operator did not choose.
-    const fs::path file(path);
+    const fs::path file = PathOfUtf8(path);
     if (file.filename() != kFirmwareFileName)
         return Refuse("\"" + path + "\" ist nicht " + kFirmwareFileName +
                       "; Brennwerk programmiert die Datei " + kFirmwareFileName +
                       " ihres Ordners.");
     const fs::path folder = file.parent_path();
-    return {CommandLine::Action::Start, folder.empty() ? "." : folder.string(), "", {}};
+    return {CommandLine::Action::Start, folder.empty() ? "." : Utf8OfPath(folder), "", {}};
 }
 
 }  // namespace
@@ -60,23 +71,33 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
 
 PathKind PathKindOnDisk(const std::string& path) {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = std::filesystem::status(PathOfUtf8(path), error);
     if (error || !std::filesystem::exists(status)) return PathKind::Missing;
     return std::filesystem::is_directory(status) ? PathKind::Folder : PathKind::File;
 }
 
-std::string UsageText() {
-    return "Aufruf: brennwerk [OPTIONEN] [ORDNER | ORDNER/Firmware.mot]\n"
-           "Programmiert die Datei Firmware.mot aus ORDNER (ohne Angabe: aus dem aktuellen\n"
-           "Ordner) über den USB-Seriell-Wandler in die LCD-Platine.\n"
-           "  --text       im Terminal statt im Fenster (kein Bildschirm nötig); Exit-Status\n"
-           "               0 Erfolg, 1 Fehlermeldung, 2 Aufruf falsch, 130/143 abgebrochen\n"
-           "  --serial S   nur den Wandler mit der USB-Seriennummer S nehmen\n"
-           "  --port P     nur den Wandler am Port P nehmen (ttyUSB1 oder /dev/ttyUSB1)\n"
-           "  --list       die Wandler auflisten, die die Suche nehmen würde\n"
-           "  --fast       schnell programmieren: die Platine fragen statt fest zu warten\n"
-           "  --help       diesen Text zeigen\n"
-           "  --version    die Version zeigen\n";
+std::string UsageText(CommandLineSystem system) {
+    const bool windows = system == CommandLineSystem::Windows;
+    std::string text = windows
+                           ? "Aufruf: brennwerk.exe [OPTIONEN] [ORDNER | ORDNER\\Firmware.mot]\n"
+                           : "Aufruf: brennwerk [OPTIONEN] [ORDNER | ORDNER/Firmware.mot]\n";
+    text +=
+        "Programmiert die Datei Firmware.mot aus ORDNER (ohne Angabe: aus dem aktuellen\n"
+        "Ordner) über den USB-Seriell-Wandler in die LCD-Platine.\n";
+    if (!windows)
+        text +=
+            "  --text       im Terminal statt im Fenster (kein Bildschirm nötig); Exit-Status\n"
+            "               0 Erfolg, 1 Fehlermeldung, 2 Aufruf falsch, 130/143 abgebrochen\n";
+    text += "  --serial S   nur den Wandler mit der USB-Seriennummer S nehmen\n";
+    text += windows
+                ? "  --port P     nur den Wandler am Port P nehmen (COM7 oder \\\\.\\COM7)\n"
+                : "  --port P     nur den Wandler am Port P nehmen (ttyUSB1 oder /dev/ttyUSB1)\n";
+    text +=
+        "  --list       die Wandler auflisten, die die Suche nehmen würde\n"
+        "  --fast       schnell programmieren: die Platine fragen statt fest zu warten\n"
+        "  --help       diesen Text zeigen\n"
+        "  --version    die Version zeigen\n";
+    return text;
 }
 
 std::string FullVersionText(const std::vector<std::uint8_t>& block) {
@@ -92,37 +113,56 @@ std::string FullVersionText(const std::vector<std::uint8_t>& block) {
            std::to_string(fixed->dwFileVersionLS & 0xFFFF);
 }
 
-std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& version,
-                                        const ProcessControl& process) {
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const CommandLine command = ParseCommandLine(arguments, PathKindOnDisk);
+std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& arguments,
+                                                   VersionInfo& version,
+                                                   const ProcessControl& process,
+                                                   CommandLineSystem system) {
+    using Kind = CommandLineAnswer::Kind;
+    CommandLine command = ParseCommandLine(arguments, PathKindOnDisk);
+    // The terminal face needs a console that waits for the program; a windowed exe has none.
+    if (system == CommandLineSystem::Windows && command.action == CommandLine::Action::Start &&
+        command.options.text)
+        command = Refuse("--text gibt es nur unter Linux; brennwerk.exe zeigt sein Fenster.");
     switch (command.action) {
         case CommandLine::Action::ShowVersion: {
             const std::string text = FullVersionText(version.ReadBlock(process.ExecutablePath()));
-            std::printf("Brennwerk %s\n", text.empty() ? "(ohne Versionsangabe)" : text.c_str());
-            return 0;
+            return CommandLineAnswer{
+                Kind::Information,
+                "Brennwerk " + (text.empty() ? std::string("(ohne Versionsangabe)") : text), 0};
         }
-        case CommandLine::Action::ShowHelp:
-            std::fputs(UsageText().c_str(), stdout);
-            return 0;
+        case CommandLine::Action::ShowHelp: {
+            std::string usage = UsageText(system);
+            usage.pop_back();  // its final line break
+            return CommandLineAnswer{Kind::Information, usage, 0};
+        }
         case CommandLine::Action::Refuse:
-            std::fprintf(stderr, "%s\n", command.message.c_str());
-            return kExitUsage;
+            return CommandLineAnswer{Kind::Error, command.message, kExitUsage};
         case CommandLine::Action::Start:
             break;
     }
     SetCurrentOptions(command.options);
     if (!command.folder.empty()) {
         std::error_code error;
-        std::filesystem::current_path(command.folder, error);
-        if (error) {
-            std::fprintf(stderr,
-                         "brennwerk: in den Ordner \"%s\" kann nicht gewechselt werden: %s.\n",
-                         command.folder.c_str(), error.message().c_str());
-            return kExitUsage;
-        }
+        std::filesystem::current_path(PathOfUtf8(command.folder), error);
+        if (error)
+            return CommandLineAnswer{Kind::Error,
+                                     "brennwerk: in den Ordner \"" + command.folder +
+                                         "\" kann nicht gewechselt werden: " + error.message() +
+                                         ".",
+                                     kExitUsage};
     }
     return std::nullopt;
+}
+
+std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& version,
+                                        const ProcessControl& process) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::optional<CommandLineAnswer> answer =
+        AnswerCommandLine(arguments, version, process, CommandLineSystem::Linux);
+    if (!answer) return std::nullopt;
+    std::FILE* stream = answer->kind == CommandLineAnswer::Kind::Error ? stderr : stdout;
+    std::fprintf(stream, "%s\n", answer->text.c_str());
+    return answer->exit_code;
 }
 
 }  // namespace bw

@@ -1,8 +1,9 @@
 #pragma once
-// The Linux program's command line: `brennwerk [OPTIONS] [FOLDER | FOLDER/Firmware.mot]`, so
-// that a desktop menu or a file manager can start it in the firmware's folder; `--version` and
-// `--help` answer without a window; the program's options (options/program_options.h) are
-// taken as they are given. Everything here happens before any window exists.
+// The program's command line: `brennwerk [OPTIONS] [FOLDER | FOLDER/Firmware.mot]`, so that a
+// desktop menu, a file manager or a drop onto the exe can start it in the firmware's folder;
+// `--version` and `--help` answer without a window; the program's options
+// (options/program_options.h) are taken as they are given. Everything here happens before any
+// window exists. The Linux program prints its answers, the Windows one shows them in boxes.
 
 #include <cstdint>
 #include <functional>
@@ -32,14 +33,32 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::function<PathKind(const std::string&)>& kind_of);
 PathKind PathKindOnDisk(const std::string& path);
 
-std::string UsageText();
+// Which program's spelling the texts use: ports, paths and what the program offers differ.
+enum class CommandLineSystem { Linux, Windows };
+
+std::string UsageText(CommandLineSystem system = CommandLineSystem::Linux);
 // The full file version of a version block ("7.3.0.0"); empty when it holds no record.
 std::string FullVersionText(const std::vector<std::uint8_t>& block);
 
-// Parses the process's arguments and acts on them: prints the version or the usage, refuses
-// with a one-line message on standard error, or enters the folder to start in. Returns the
-// exit code when the process ends here, nothing when the program is to start (its options
-// then in force: CurrentOptions()).
+// What the process answers when it ends at its command line.
+struct CommandLineAnswer {
+    enum class Kind { Information, Error };
+    Kind kind = Kind::Information;
+    std::string text;  // without a final line break; a refusal is one line
+    int exit_code = 0;
+};
+
+// Acts on the arguments (UTF-8, without argument 0): answers with the version, the usage or a
+// refusal, or enters the folder to start in and puts the options in force (CurrentOptions())
+// and answers nothing: the program is to start.
+std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& arguments,
+                                                   VersionInfo& version,
+                                                   const ProcessControl& process,
+                                                   CommandLineSystem system);
+
+// The Linux program's way: the answer printed (information on standard output, a refusal on
+// standard error). Returns the exit code when the process ends here, nothing when the program
+// is to start.
 std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& version,
                                         const ProcessControl& process);
 

@@ -1,12 +1,16 @@
-// The Windows process entry: wires the native Win32 backends together, then runs the
-// program. The program takes no command-line options; BRENNWERK_EVENT_LOG asks for its trace.
+// The Windows process entry: reads the command line (the same options as the Linux program,
+// answered in boxes: a windowed exe has no console), then wires the native Win32 backends
+// together and runs the program. BRENNWERK_EVENT_LOG asks for its trace.
 
 #include "app/program_process.h"
+#include "app/windowed_start.h"
 #include "platform/win32/win32_backend.h"
+#include "ports/converter_list.h"
+#include "ports/port_filter.h"
 
-// The system's entry point of a windowed program, declared here without the system headers.
-extern "C" int __stdcall WinMain(struct HINSTANCE__* /*instance*/, struct HINSTANCE__* /*previous*/,
-                                 char* /*command_line*/, int /*show*/) {
+namespace {
+
+int RunWindow() {
     using namespace bw;
     ProgramProcess process;
     PlatformBackends& b = process.backends;
@@ -23,4 +27,28 @@ extern "C" int __stdcall WinMain(struct HINSTANCE__* /*instance*/, struct HINSTA
     b.process = MakeWin32Process();
     b.serial = MakeWin32SerialDevices(b.clock.get());
     return process.Run();
+}
+
+}  // namespace
+
+// The system's entry point of a windowed program, declared here without the system headers.
+extern "C" int __stdcall WinMain(struct HINSTANCE__* /*instance*/, struct HINSTANCE__* /*previous*/,
+                                 char* /*command_line*/, int /*show*/) {
+    using namespace bw;
+    const std::unique_ptr<VersionInfo> version = MakeWin32VersionInfo();
+    const std::unique_ptr<ProcessControl> process = MakeWin32Process();
+    // --list reads the device names and the registry alone: no window, no port opened.
+    PlatformBackends listing;
+    WindowedEntry entry;
+    entry.version = version.get();
+    entry.process = process.get();
+    entry.show_box = ShowWin32MessageBox;
+    entry.list_converters = [&listing] {
+        listing.registry = MakeWin32Registry();
+        listing.devices = MakeWin32DeviceNamespace();
+        InstallPlatform(listing.View());
+        return ListConverters(CurrentPortFilter());
+    };
+    entry.run_window = RunWindow;
+    return RunWindowedCommandLine(Win32ProcessArguments(), entry);
 }

@@ -85,6 +85,17 @@ TEST(CommandLine, UsageNamesTheFormsAndOptions) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 
+// A windowed exe's usage names its own spellings and leaves out the terminal face it lacks.
+TEST(CommandLine, WindowsUsageNamesWindowsPortsAndPaths) {
+    const std::string usage = UsageText(CommandLineSystem::Windows);
+    for (const char* part :
+         {"brennwerk.exe [OPTIONEN] [ORDNER | ORDNER\\Firmware.mot]", "(COM7 oder \\\\.\\COM7)",
+          "--serial S", "--list", "--fast", "--help", "--version"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    for (const char* absent : {"ttyUSB", "/dev/", "--text"})
+        EXPECT_EQ(usage.find(absent), std::string::npos) << absent;
+}
+
 std::vector<std::uint8_t> Block(std::uint32_t ms, std::uint32_t ls, std::uint32_t signature) {
     VersionRecord record{};
     std::memcpy(record.marker, kVersionRecordMarker, sizeof record.marker);

@@ -3,6 +3,7 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <winternl.h>
 // clang-format on
 
 #include <vector>
@@ -80,6 +81,30 @@ bool DefineDeviceName(const std::string& name, const std::string& target) {
 void RemoveDeviceName(const std::string& name, const std::string& target) {
     DefineDosDeviceA(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
                      name.c_str(), target.c_str());
+}
+
+void* AddLongDeviceName(const std::string& name, const std::string& target) {
+    using CreateLink = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PUNICODE_STRING);
+    // DefineDosDevice would do, but Wine cuts names longer than a few characters.
+    auto create = reinterpret_cast<CreateLink>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtCreateSymbolicLinkObject")));
+    if (!create) return nullptr;
+    const std::string link_name = "\\??\\" + name;
+    std::wstring link(link_name.begin(), link_name.end()), dest(target.begin(), target.end());
+    UNICODE_STRING link_u{static_cast<USHORT>(link.size() * 2),
+                          static_cast<USHORT>(link.size() * 2), link.data()};
+    UNICODE_STRING dest_u{static_cast<USHORT>(dest.size() * 2),
+                          static_cast<USHORT>(dest.size() * 2), dest.data()};
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &link_u, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    HANDLE handle = nullptr;
+    if (create(&handle, 0x000F0001 /* SYMBOLIC_LINK_ALL_ACCESS */, &attributes, &dest_u) < 0)
+        return nullptr;
+    return handle;
+}
+
+void RemoveLongDeviceName(void* link) {
+    if (link) CloseHandle(link);
 }
 
 std::string OwnExecutablePath() {

@@ -25,6 +25,11 @@ void Release(void* handle);
 bool DefineDeviceName(const std::string& name, const std::string& target);
 void RemoveDeviceName(const std::string& name, const std::string& target);
 
+// A longer name, as a converter's driver makes it (FTDIBUS#…): a link in the object namespace
+// that lasts while its handle is open. Null if it cannot be made.
+void* AddLongDeviceName(const std::string& name, const std::string& target);
+void RemoveLongDeviceName(void* link);
+
 std::string OwnExecutablePath();
 std::string TempFilePath(const std::string& name);
 std::string CurrentDirectory();

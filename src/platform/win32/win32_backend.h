@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/os_services.h"
@@ -42,6 +43,15 @@ std::unique_ptr<ProcessControl> MakeWin32Process();
 // Serial devices on the Win32 communications API ("\\.\COM5"). `clock` (outliving them)
 // tells when written bytes have left the wire; null: a real clock of their own.
 std::unique_ptr<SerialDevices> MakeWin32SerialDevices(Clock* clock = nullptr);
+
+// The process's arguments after argument 0, in UTF-8: the command line is read as UTF-16 and
+// split as the system splits it, so a path dropped onto the exe keeps every character.
+std::vector<std::string> Win32ProcessArguments();
+// The same for a given command line (argument 0 first, as the system passes it).
+std::vector<std::string> Win32ArgumentsOf(const std::wstring& command_line);
+// The system's message box with an error or information icon and an OK button, for a process
+// that has no window yet; returns once it is closed.
+void ShowWin32MessageBox(bool error, const std::string& caption, const std::string& text);
 
 // The native window of a control (an HWND), or null if it has none.
 void* NativeWindowOf(const TControl& control);

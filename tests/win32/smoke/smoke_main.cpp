@@ -4,7 +4,11 @@
 //   - its caption is "Brennwerk v7.3" (read from the executable's own version resource),
 //   - the port search's error dialog appears,
 //   - after the dialog is closed, a screenshot of the window is written,
-//   - closing the window ends the process with exit code 0.
+//   - closing the window ends the process with exit code 0;
+// then that its command line is answered in the system's message boxes, without a window:
+//   - an unknown option: "Fehler" with the refusal's line, exit code 2,
+//   - a path with umlauts arrives whole (read as UTF-16),
+//   - --list with no converter: "Information", exit code 0.
 // usage: win32_smoke <brennwerk.exe> <window.png> [<dialog.png>]
 
 #include <windows.h>
@@ -101,6 +105,54 @@ int Fail(const char* what, HANDLE process) {
     return 1;
 }
 
+bool Missed(const char* what, HANDLE process) {
+    Fail(what, process);
+    return false;
+}
+
+constexpr int kSystemBoxTextId = 0xFFFF;  // the text of the system's MessageBox
+
+// Starts the program with `arguments`, expects one system box with `caption` and `text`, no
+// window of the program's own, and `exit_code` once OK has closed the box.
+bool AnswersInABox(const wchar_t* exe, const std::wstring& arguments, const wchar_t* caption,
+                   const std::wstring& text, DWORD exit_code) {
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" " + arguments;
+    std::printf("brennwerk.exe %s\n", Utf8(arguments).c_str());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+        return Missed("brennwerk.exe does not start", nullptr);
+    HWND box = nullptr;
+    bool form = false;
+    const ULONGLONG start = GetTickCount64();
+    while (!box && GetTickCount64() - start < kShowTimeoutMs &&
+           WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
+        form = form || FindProcessWindow(pi.dwProcessId, L"BrennwerkForm", false);
+        box = FindProcessWindow(pi.dwProcessId, L"#32770", true);
+        Sleep(kPollMs);
+    }
+    if (!box) return Missed("no message box", pi.hProcess);
+    wchar_t shown[1024] = {};
+    GetDlgItemTextW(box, kSystemBoxTextId, shown, 1024);
+    const std::wstring shown_caption = Text(box);
+    std::printf("  box: %s: %s\n", Utf8(shown_caption).c_str(), Utf8(shown).c_str());
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0)
+        return Missed("the program does not end after its box", pi.hProcess);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::printf("  exit code %lu\n", code);
+    if (form) return Missed("the program made its window", nullptr);
+    if (shown_caption != caption) return Missed("wrong box caption", nullptr);
+    if (text != shown) return Missed("wrong box text", nullptr);
+    if (code != exit_code) return Missed("wrong exit code", nullptr);
+    return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -190,6 +242,16 @@ int wmain(int argc, wchar_t** argv) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     if (code != 0) return Fail("exit code is not 0", nullptr);
+
+    if (!AnswersInABox(argv[1], L"--bogus", L"Fehler",
+                       L"brennwerk: unbekannte Option \"--bogus\" (brennwerk --help zeigt den "
+                       L"Aufruf).",
+                       2) ||
+        !AnswersInABox(argv[1], L"\"C:\\Prüfstand Süd\\Firmware.mot\"", L"Fehler",
+                       L"brennwerk: \"C:\\Prüfstand Süd\\Firmware.mot\" gibt es nicht.", 2) ||
+        !AnswersInABox(argv[1], L"--list", L"Information", L"Kein USB-Seriell-Wandler gefunden.",
+                       0))
+        return 1;
     std::printf("PASS\n");
     return 0;
 }
