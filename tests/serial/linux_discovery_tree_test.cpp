@@ -107,10 +107,9 @@ void ConvertersOfAnySerialNumberAreFound() {
     ASSERT_TRUE(names);
     const std::string location = UsbLocationName("1-1.4");
     ASSERT_EQ(location.substr(0, 2), "2&");
-    EXPECT_EQ(*names,
-              (std::vector<std::string>{"ttyUSB0", "ttyUSB1",
-                                        "FTDIBUS#VID_0403+PID_6001+" + location + kGuid,
-                                        "FTDIBUS#VID_0403+PID_6001+FT12345678ABA" + kGuid}));
+    EXPECT_EQ(*names, (std::vector<std::string>{
+                          "ttyUSB0", "ttyUSB1", "FTDIBUS#VID_0403+PID_6001+" + location + kGuid,
+                          "FTDIBUS#VID_0403+PID_6001+FT12345678ABA" + kGuid}));
     EXPECT_EQ(PortOfConverterName((*names)[2]), "ttyUSB0");
     EXPECT_EQ(PortOfConverterName((*names)[3]), "ttyUSB1");
 }

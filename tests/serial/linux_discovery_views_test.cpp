@@ -132,11 +132,11 @@ TEST(ConverterKeys, AreNamedByTheWholeSerialPart) {
         std::optional<std::string> port;
     } kCases[] = {
         {"VID_0403+PID_6001+A6008isPA", "ttyUSB0"},
-        {"vid_0403+pid_6001+a6008ispa", "ttyUSB0"},            // keys ignore letter case
-        {"VID_0403+PID_6010+FT2XYZB", "ttyUSB1"},              // a short serial number
-        {"VID_0403+PID_6010+FT2XYZB#0", std::nullopt},         // its first 9 characters
-        {"VID_0403+PID_6015+FT12345678ABA", "ttyUSB2"},        // a long one
-        {"VID_0403+PID_6015+FT1234567", std::nullopt},         // cut to 9
+        {"vid_0403+pid_6001+a6008ispa", "ttyUSB0"},      // keys ignore letter case
+        {"VID_0403+PID_6010+FT2XYZB", "ttyUSB1"},        // a short serial number
+        {"VID_0403+PID_6010+FT2XYZB#0", std::nullopt},   // its first 9 characters
+        {"VID_0403+PID_6015+FT12345678ABA", "ttyUSB2"},  // a long one
+        {"VID_0403+PID_6015+FT1234567", std::nullopt},   // cut to 9
         {"VID_A9B0+PID_00FF+" + kLocation4, "ttyUSB4"},  // no serial number
         {"VID_A9B0+PID_00FF+A", std::nullopt},
         {"VID_0403+PID_6001+A6008isPQA", "ttyUSB3"},
