@@ -125,6 +125,7 @@ class TComPort : public TComponent {
     void StartWatch();
     void ChangeModemLine(const char* operation, ModemLine line, bool on);
     void ReportModemChange(std::uint32_t changed);
+    void ReportWatchedLineErrors();
     void ReportWatchFailure(int code, const std::string& text, bool vanished);
     double ByteTimeMs() const;
 

@@ -34,25 +34,35 @@ void TComPort::StartWatch() {
 
 void TComPort::OnWatchEvent(const WatchEvent& e) {
     switch (e.kind) {
-        case WatchEvent::ModemChange:
+        case WatchEvent::ModemChange: {
+            std::weak_ptr<bool> token = alive_;
             ReportModemChange(e.changed);
-            break;
-        case WatchEvent::LineError: {
-            std::uint32_t bits = 0;
-            try {
-                bits = device_->TakeLineErrors();
-            } catch (const DeviceError& failure) {
-                ReportWatchFailure(failure.code, failure.what(), failure.vanished);
-                return;
-            }
-            // Taken already by a call of the program: reported there, once.
-            if (bits != 0 && OnLineError) OnLineError(this, comport_codes::ToLineErrors(bits));
+            // The look that saw the lines change may have counted a line error as well. Its
+            // own event follows this one, and a watch that waits for each hand-over would
+            // bring it only at the program's next message step (an erase step later): the
+            // device holds the error already, so it is reported now.
+            if (!token.expired()) ReportWatchedLineErrors();
             break;
         }
+        case WatchEvent::LineError:
+            ReportWatchedLineErrors();
+            break;
         case WatchEvent::Failure:
             ReportWatchFailure(e.code, e.text, e.vanished);
             break;
     }
+}
+
+void TComPort::ReportWatchedLineErrors() {
+    std::uint32_t bits = 0;
+    try {
+        bits = device_->TakeLineErrors();
+    } catch (const DeviceError& failure) {
+        ReportWatchFailure(failure.code, failure.what(), failure.vanished);
+        return;
+    }
+    // Taken already by a call of the program: reported there, once.
+    if (bits != 0 && OnLineError) OnLineError(this, comport_codes::ToLineErrors(bits));
 }
 
 void TComPort::ReportModemChange(std::uint32_t changed) {

@@ -87,6 +87,23 @@ TEST_F(WatchedPort, ModemChangesPassTheNewValue) {
     EXPECT_EQ(seen, (std::vector<std::string>{"DSR on", "DSR off", "CTS on"}));
 }
 
+// The watch hands its events over one at a time, each once the GUI thread has run the one
+// before: a line error seen in the same look as a line change must not wait for the next
+// processing of messages.
+TEST_F(WatchedPort, ALineErrorSeenWithALineChangeComesWithIt) {
+    std::vector<std::string> seen;
+    port.OnCTSChange = [&](TObject*, bool on) { seen.push_back(on ? "CTS on" : "CTS off"); };
+    port.OnLineError = [&](TObject*, TLineErrors) { seen.push_back("line error"); };
+    script().lines = kCts;
+    script().line_errors = kLeFrame;
+    Report(Event(WatchEvent::ModemChange, kCts));
+    app.ProcessMessages();
+    EXPECT_EQ(seen, (std::vector<std::string>{"CTS on", "line error"}));
+    Report(Event(WatchEvent::LineError));  // its own event finds it reported
+    app.ProcessMessages();
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST_F(WatchedPort, EventsOfAClosedDeviceAreDropped) {
     bool changed = false;
     port.OnDSRChange = [&](TObject*, bool) { changed = true; };
