@@ -19,8 +19,7 @@ pictures=${3:-}
 screen_skip_without_xvfb
 screen_start
 
-"$sim" --gui --realtime "$scenario" >"$SCREEN_DIR/events.log" 2>"$SCREEN_DIR/sim.log" &
-SCREEN_PIDS+=($!)
+screen_spawn "$sim" --gui --realtime "$scenario" >"$SCREEN_DIR/events.log" 2>"$SCREEN_DIR/sim.log"
 
 interval_us=100000  # between two samples
 max_black=0.05      # the largest share of black pixels a painted window may show
@@ -66,8 +65,7 @@ watch_lamps() {
     pause 0.005
   done
 }
-watch_lamps &
-SCREEN_PIDS+=($!)
+screen_spawn watch_lamps
 
 for _ in $(seq 600); do
   main=$(xdotool search --onlyvisible --name '^Brennwerk' 2>/dev/null) && main=${main%%$'\n'*} && [ -n "$main" ] && break

@@ -14,9 +14,8 @@ pictures=${3:-}
 screen_skip_without_xvfb
 screen_start
 
-"$sim" --gui --realtime "$scenario" >"$SCREEN_DIR/events.log" 2>"$SCREEN_DIR/sim.log" &
-sim_pid=$!
-SCREEN_PIDS+=("$sim_pid")
+screen_spawn "$sim" --gui --realtime "$scenario" >"$SCREEN_DIR/events.log" 2>"$SCREEN_DIR/sim.log"
+sim_pid=$SPAWNED
 
 main=$(screen_wait_window '^Brennwerk' 30) || { echo "FAIL: no window within 30 s"; exit 1; }
 
