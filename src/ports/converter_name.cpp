@@ -21,13 +21,6 @@ std::optional<ConverterParts> ConverterPartsOf(const std::string& name) {
     return ConverterParts{rest.substr(0, kSerialPartLength), rest.substr(0, rest.find('#'))};
 }
 
-std::optional<ConverterParts> FindConverter(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-        if (auto parts = ConverterPartsOf(name)) return parts;
-    }
-    return std::nullopt;
-}
-
 std::string ConverterKeyPath(const std::string& serial_part) {
     return "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+" + serial_part +
            "\\0000\\Device Parameters";

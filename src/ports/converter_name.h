@@ -3,7 +3,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace bw {
 
@@ -25,9 +24,6 @@ struct ConverterParts {
 // case-sensitively. A name counts as far as the search's 200-byte work buffer holds it, and
 // up to an embedded zero.
 std::optional<ConverterParts> ConverterPartsOf(const std::string& name);
-
-// The parts of the first device name that begins with the prefix; later names are not looked at.
-std::optional<ConverterParts> FindConverter(const std::vector<std::string>& names);
 
 // The converter key's path under HKEY_LOCAL_MACHINE for a serial part (or a whole part).
 std::string ConverterKeyPath(const std::string& serial_part);
