@@ -95,6 +95,12 @@ void Pause(sys::DWORD ms) {
     if (!FastRun()) sys::Sleep(ms);
 }
 
+// The same pause counted from `from`, the end of the board's last step: the window's own
+// work since then (a repaint, slow on a slow machine) is done within the pause, not before it.
+void PauseFrom(double from, sys::DWORD ms) {
+    if (!FastRun()) sys::SleepUntil(from + ms);
+}
+
 bool SendCommand(std::uint8_t value, int code) {
     return FastRun() ? SendCommandByteWritten(value, code) : SendCommandByte(value, code);
 }
@@ -104,10 +110,13 @@ void ShowEraseTick(int tick) {
     MainForm->ProgressBar->SetPosition(tick);
 }
 
+// Each step is due 60 ms after the one before, counted from the erase command: the board
+// is given 100 steps of 60 ms, and each step's repaint is done within its step.
 bool AwaitEraseNormal() {
+    const double start = sys::ClockMs();
     for (int tick = 0; tick < kEraseTicks; ++tick) {
         ShowEraseTick(tick);
-        sys::Sleep(kEraseTickMs);
+        sys::SleepUntil(start + (tick + 1) * static_cast<double>(kEraseTickMs));
     }
     return ReadStatus(drain::kStatusAfterErase, boot::kFlashStatusIndex);
 }
@@ -131,8 +140,9 @@ bool Erase() {
     if (!SendCommand(boot::kEraseConfirm, drain::kEraseConfirmation)) return false;
     if (!(FastRun() ? AwaitEraseFast() : AwaitEraseNormal())) return false;
     RequireReadyStatus();
+    const double erased = sys::ClockMs();
     ShowStage("Flash gelöscht");
-    Pause(kPhaseShownMs);
+    PauseFrom(erased, kPhaseShownMs);
     return true;
 }
 
@@ -162,15 +172,17 @@ bool ProgramPhase(const FlashPhase& phase) {
         BuildPageFrame(PageFrame.get(), page, phase.image, phase.image_used, image_index);
         image_index += kPageBytes;
         if (!ProgramPage(phase)) return false;
+        const double judged = sys::ClockMs();
         sum = AddPageProgress(sum, step);
         Application->ProcessMessages();
         MainForm->ProgressBar->SetPosition(ProgressPosition(sum));
-        Pause(kAfterPageMs);
+        PauseFrom(judged, kAfterPageMs);
         if (phase.take_focus) MainForm->SetFocus();
     }
+    const double programmed = sys::ClockMs();
     MainForm->ProgressBar->SetPosition(100);
     ShowStage(phase.done_text);
-    Pause(kPhaseShownMs);
+    PauseFrom(programmed, kPhaseShownMs);
     return true;
 }
 

@@ -245,17 +245,26 @@ BOOL MessageBeep(UINT /*type*/) {
 // ---- Waiting and ending --------------------------------------------------------------------
 
 void Sleep(DWORD ms) {
+    const Clock* clock = Services().clock;
+    SleepUntil(clock ? clock->Now() + ms : 0);
+}
+
+void SleepUntil(double t) {
     if (Application) Application->ThrowIfHalted();
     Clock* clock = Services().clock;
     Timeline* timeline = Services().timeline;
     if (clock) {
-        double until = clock->Now() + ms;
         if (timeline)
-            timeline->RunUntil(until);
+            timeline->RunUntil(std::max(t, clock->Now()));
         else
-            clock->AdvanceTo(until);
+            clock->AdvanceTo(t);
     }
     if (Application) Application->ThrowIfHalted();
+}
+
+double ClockMs() {
+    const Clock* clock = Services().clock;
+    return clock ? clock->Now() : 0;
 }
 
 DWORD GetTickCount() {

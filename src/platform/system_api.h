@@ -69,6 +69,10 @@ BOOL MessageBeep(UINT type);
 void Sleep(DWORD ms);
 // Whole milliseconds on the platform's clock since its origin; wraps as Windows' count does.
 DWORD GetTickCount();
+// The same clock with its fractions, for waits held to a deadline.
+double ClockMs();
+// Waits until the platform's clock reads `t` (ClockMs); at once when that has passed.
+void SleepUntil(double t);
 // Ends the process with `code`; never returns.
 [[noreturn]] void ExitProcess(UINT code);
 

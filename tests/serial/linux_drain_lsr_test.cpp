@@ -1,6 +1,7 @@
 // The Linux drain wait also asks the converter's own transmitter: a driver that reports the
 // chip's transmitter-empty bit (TIOCSERGETLSR) shows bytes still in the chip's FIFO, which its
-// queue (TIOCOUTQ) never counts; a tty without that report (a pty) is judged as before.
+// queue (TIOCOUTQ) never counts; a tty without that report (a pty) is judged as before. The
+// report is as old as the chip's last status packet: a "not empty" is asked of the chip again.
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,19 @@ constexpr double kByteMs = 10 / 9.6;
 struct LsrCase {
     const char* name;
     std::optional<bool> transmitter_empty;
-    bool pending_after_the_wire;  // once the byte's wire time is over
-    bool close_skips_the_wait;    // close() would otherwise wait for the chip (30 s)
+    std::optional<bool> chip_empty;  // what asking the chip itself finds
+    bool pending_after_the_wire;     // once the byte's wire time is over
+    bool close_skips_the_wait;       // close() would otherwise wait for the chip (30 s)
 };
 
 TEST(LinuxDrain, TheChipsTransmitterCountsWhereTheDriverReportsIt) {
     const LsrCase cases[] = {
-        {"no report (pty)", std::nullopt, false, false},
-        {"chip empty", true, false, false},
-        {"byte held in the chip", false, true, true},
+        {"no report (pty)", std::nullopt, std::nullopt, false, false},
+        {"chip empty", true, std::nullopt, false, false},
+        // The report came before the chip sent its last byte; the chip itself is empty. The
+        // closing goes by the report alone: it spares close() a wait that nothing needs.
+        {"report older than the chip", false, true, false, true},
+        {"byte held in the chip", false, false, true, true},
     };
     PtyPair pty;
     ASSERT_GE(pty.master(), 0);
@@ -37,6 +42,7 @@ TEST(LinuxDrain, TheChipsTransmitterCountsWhereTheDriverReportsIt) {
         SCOPED_TRACE(c.name);
         TtyScript script;
         script.transmitter_empty = c.transmitter_empty;
+        script.chip_empty = c.chip_empty;
         auto clock = MakeVirtualClock();
         auto device =
             MakeLinuxSerialDevices(kUucpLockDir, std::make_shared<ScriptedTty>(script), clock.get())

@@ -137,6 +137,11 @@ int ScriptedTty::Flush(int fd, int queue) {
     return TtyCalls::Flush(fd, queue);
 }
 
+bool ScriptedTty::DrainWithin(int /*fd*/, int /*ms*/) {
+    s_.events.push_back("drain");
+    return s_.chip_empty.value_or(s_.transmitter_empty.value_or(true));
+}
+
 std::vector<std::string> EventsBetween(const std::vector<std::string>& events,
                                        const std::string& from, const std::string& until) {
     auto begin = std::find(events.begin(), events.end(), from);

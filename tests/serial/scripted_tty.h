@@ -27,12 +27,15 @@ struct TtyScript {
     // The converter's transmitter-empty bit as its driver reports it (TIOCSERGETLSR); unset:
     // a tty whose driver has no such report (a pty).
     std::optional<bool> transmitter_empty;
+    // What a drain that asks the chip itself finds (its status read at once); unset: as the
+    // report above. A report older than the chip's last byte says "not empty" still.
+    std::optional<bool> chip_empty;
 
     // What happened, in order: "open", "lines DTR RTS" (the lines after every change, by
     // the program or by the tty itself), "ask exclusive", "flock", "claim", "release",
     // "configure" (+ " hupcl"), "flush in|out|both", "closing wait none" (TIOCSSERIAL set
-    // it), "low latency on|off" (TIOCSSERIAL changed it), "close", "close waits" (close() found output queued and would wait for the
-    // driver's closing wait).
+    // it), "low latency on|off" (TIOCSSERIAL changed it), "drain" (a bounded tcdrain), "close",
+    // "close waits" (close() found output queued and would wait for the driver's closing wait).
     std::vector<std::string> events;
     int lines = 0;  // TIOCM_DTR | TIOCM_RTS as the converter drives them now
     bool closing_wait_none = false;
@@ -47,6 +50,7 @@ class ScriptedTty : public TtyCalls {
     int Flock(int fd, int operation) override;
     int SetAttr(int fd, const termios* t) override;
     int Flush(int fd, int queue) override;
+    bool DrainWithin(int fd, int ms) override;
     bool OpenedByOtherProcess(const std::string& path) override;
 
   private:

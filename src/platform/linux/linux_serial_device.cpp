@@ -21,6 +21,10 @@ namespace bw {
 
 namespace {
 
+// How long a drain wait's look may ask the chip itself: one status read of the converter,
+// no more, so that a stalled chip does not stretch the wait's count of looks.
+constexpr int kFreshLookMs = 2;
+
 // Interrupted calls are repeated; everything else is the caller's to judge.
 template <class Call>
 auto Retry(Call call) {
@@ -87,6 +91,9 @@ std::size_t LinuxSerialDevice::DriverQueue() {
 // reports its transmitter empty (TEMT) in the status of every packet it sends, and its driver
 // answers TIOCSERGETLSR from that. A tty whose driver has no such answer (a pty) is judged by
 // the queue and the wire time alone.
+// That report is as old as the chip's last packet, up to its latency timer (16 ms), so a
+// "not empty" is asked again of the chip itself: the driver's drain reads its status at once.
+// The drain is cut short, for a stalled chip never empties.
 bool LinuxSerialDevice::TransmitterEmpty() {
     if (!lsr_supported_) return true;
     unsigned int lsr = 0;
@@ -95,7 +102,7 @@ bool LinuxSerialDevice::TransmitterEmpty() {
         lsr_supported_ = false;
         return true;
     }
-    return (lsr & TIOCSER_TEMT) != 0;
+    return (lsr & TIOCSER_TEMT) != 0 || state_->calls->DrainWithin(Fd(), kFreshLookMs);
 }
 
 bool LinuxSerialDevice::OutputPending() {

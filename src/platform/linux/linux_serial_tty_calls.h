@@ -23,6 +23,9 @@ class TtyCalls {
     virtual int GetAttr(int fd, termios* t);
     virtual int SetAttr(int fd, const termios* t);
     virtual int Flush(int fd, int queue);
+    // tcdrain() given up after about `ms`: true when the driver found everything sent, its
+    // converter's transmitter included; false when the time ran out or the call failed.
+    virtual bool DrainWithin(int fd, int ms);
     // Whether another process has the device open, seen without opening it (in /proc). Only
     // the processes this user may look into are seen: all of them for root.
     virtual bool OpenedByOtherProcess(const std::string& path);
