@@ -37,14 +37,18 @@ void StoreAnswer(TComPort* port) {
 
 }  // namespace
 
+// The looks are due every 10 ms from the start of the wait, however long each look took
+// (asking a converter's chip takes a moment): the output is seen sent as soon as a look finds
+// it so, and the wait gives up no later than before.
 bool WaitTransmitComplete(int code) {
+    const double start = sys::ClockMs();
     for (int waits = 0;; ++waits) {
         if (!MainForm->ComPort->WritePending()) return true;
         if (waits == kDrainWaitLimit) {
             ReportError(DrainTimeoutText(code));
             return false;
         }
-        sys::Sleep(kDrainWaitMs);
+        sys::SleepUntil(start + (waits + 1) * static_cast<double>(kDrainWaitMs));
     }
 }
 

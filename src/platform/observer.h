@@ -26,6 +26,9 @@ class EventObserver {
     virtual void OnBeep() {}
     virtual void OnDialog(DialogKind /*kind*/, const std::string& /*caption*/,
                           const std::string& /*text*/) {}
+    // The box announced by OnDialog is on the screen and has the keyboard: from now on an
+    // operator's key reaches it. Window systems that draw the box at once never send it.
+    virtual void OnDialogReady(const std::string& /*caption*/) {}
     virtual void OnTone(const std::uint8_t* /*data*/, std::size_t /*size*/) {}
     virtual void OnLabel(const std::string& /*control*/, const std::string& /*text*/) {}
     virtual void OnProgress(const std::string& /*control*/, int /*position*/) {}

@@ -8,6 +8,7 @@
 #include "eventlog/event_log.h"
 #include "platform/observer.h"
 #include "trace/control_centres.h"
+#include "trace/dialog_ready.h"
 #include "trace/stop_request.h"
 
 namespace bw {
@@ -19,7 +20,8 @@ class FileTrace : public ProgramTrace {
         : path_(std::move(path)),
           file_(path_, std::ios::binary | std::ios::trunc),
           log_(clock, &file_),
-          centres_(file_, log_) {}
+          centres_(file_, log_),
+          ready_(file_, log_) {}
 
     bool Good() const { return file_.good(); }
 
@@ -35,11 +37,13 @@ class FileTrace : public ProgramTrace {
         file_ << line << std::flush;
         Observers::Add(&log_);
         Observers::Add(&centres_);
+        Observers::Add(&ready_);
         stop_ = WatchForStopRequest(clock, path_);
     }
 
     ~FileTrace() override {
         stop_.reset();
+        Observers::Remove(&ready_);
         Observers::Remove(&centres_);
         Observers::Remove(&log_);
     }
@@ -53,6 +57,7 @@ class FileTrace : public ProgramTrace {
     std::ofstream file_;
     EventLog log_;
     ControlCentres centres_;
+    DialogReady ready_;
     std::unique_ptr<StopRequestWatch> stop_;
 };
 

@@ -19,12 +19,22 @@ folder="$SCREEN_DIR/run"
 mkdir -p "$folder"
 cp "$firmware" "$folder/Firmware.mot"
 
-(cd "$folder" && exec umockdev-run -- "$program") >"$SCREEN_DIR/program.log" 2>&1 &
+# Its trace says when the box could first be answered (the rig answers boxes by it).
+(cd "$folder" && BRENNWERK_EVENT_LOG="$SCREEN_DIR/events.jsonl" exec umockdev-run -- "$program") \
+    >"$SCREEN_DIR/program.log" 2>&1 &
 program_pid=$!
 SCREEN_PIDS+=("$program_pid")
 
 box=$(screen_wait_window '^Fehler$' 30) || { echo "FAIL: no \"Fehler\" box within 30 s"; exit 1; }
 sleep 1  # what is painted late is not painted for the operator either
+python3 - "$SCREEN_DIR/events.jsonl" <<'PY' || { echo "FAIL: no box_ready after the box's dialog line"; exit 1; }
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1]) if l.strip()]
+opened = [e["t"] for e in lines if e["ev"] == "dialog" and e["caption"] == "Fehler"]
+ready = [e["t"] for e in lines if e.get("box_ready") == "Fehler"]
+print(f"box opened at {opened}, ready at {ready}")
+sys.exit(0 if len(opened) == 1 and len(ready) == 1 and ready[0] >= opened[0] else 1)
+PY
 rect=$(screen_geometry "$box")
 echo "box $box at $rect"
 screen_grab "$rect" "$SCREEN_DIR/box.png"

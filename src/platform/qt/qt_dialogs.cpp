@@ -3,10 +3,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/observer.h"
 #include "qt_backend.h"
 
 namespace bw {
@@ -27,6 +29,12 @@ void CentreOnScreen(QWidget* w) {
     QSize size = w->size();
     w->move(area.x() + (area.width() - size.width()) / 2,
             area.y() + (area.height() - size.height()) / 2);
+}
+
+// Drawn on the screen and given the keyboard by the window manager.
+bool Ready(QMessageBox& box) {
+    const QWindow* window = box.windowHandle();
+    return window && window->isExposed() && box.isActiveWindow();
 }
 
 class QtDialogs : public Dialogs {
@@ -52,7 +60,12 @@ class QtDialogs : public Dialogs {
         box->show();
         // Our own modal loop instead of exec(): the application's posted events and timers
         // go on running, and an exception or halt never unwinds through Qt's frames.
+        bool ready = false;
         while (box && box->isVisible()) {
+            if (!ready && Ready(*box)) {
+                ready = true;
+                Observers::Notify([&](EventObserver& o) { o.OnDialogReady(caption); });
+            }
             if (Application)
                 Application->HandleMessage();
             else

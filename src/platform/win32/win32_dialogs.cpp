@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/observer.h"
 #include "win32_backend.h"
 #include "win32_peers.h"
 
@@ -120,6 +121,8 @@ class MessageBoxWindow {
     MessageBoxWindow& operator=(const MessageBoxWindow&) = delete;
 
     bool Open() const { return IsWindow(hwnd_) && IsWindowVisible(hwnd_); }
+    // Shown and given the keyboard.
+    bool Ready() const { return Open() && GetForegroundWindow() == hwnd_; }
 
   private:
     void Layout(DialogKind kind, const std::wstring& text) {
@@ -189,7 +192,12 @@ class Win32Dialogs : public Dialogs {
         win32::MessageBoxWindow box(kind, caption, text);
         // Our own modal loop: the application's posted events and timers go on running, and
         // an exception or halt never unwinds through the system's frames.
+        bool ready = false;
         while (box.Open()) {
+            if (!ready && box.Ready()) {
+                ready = true;
+                Observers::Notify([&](EventObserver& o) { o.OnDialogReady(caption); });
+            }
             if (Application) {
                 Application->HandleMessage();
             } else {
