@@ -21,9 +21,10 @@ namespace bw {
 
 namespace {
 
-// How long a drain wait's look may ask the chip itself: one status read of the converter,
-// no more, so that a stalled chip does not stretch the wait's count of looks.
-constexpr int kFreshLookMs = 2;
+// How long one look at the output may wait for the converter's chip to empty: the chip is
+// then seen empty the moment it is, not at the next look. Drain waits look every 10 ms on
+// a schedule of their own, so a stalled chip costs them no more time than before.
+constexpr int kFreshLookMs = 8;
 
 // Interrupted calls are repeated; everything else is the caller's to judge.
 template <class Call>
