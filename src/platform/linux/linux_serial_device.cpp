@@ -21,10 +21,10 @@ namespace bw {
 
 namespace {
 
-// How long one look at the output may wait for the converter's chip to empty: the chip is
-// then seen empty the moment it is, not at the next look. Drain waits look every 10 ms on
-// a schedule of their own, so a stalled chip costs them no more time than before.
-constexpr int kFreshLookMs = 8;
+// How long one look at the output may ask the converter's chip itself: about one status
+// read. Longer drains (8 ms, several reads) let a stalled chip's byte pass for sent in the
+// rig once, so the look stays short; drain waits look every 10 ms on a schedule of their own.
+constexpr int kFreshLookMs = 2;
 
 // Interrupted calls are repeated; everything else is the caller's to judge.
 template <class Call>
