@@ -44,7 +44,7 @@ target_include_directories(bw_json SYSTEM INTERFACE ${BW_JSON_INCLUDE})
 add_library(bw_event_log STATIC eventlog/event_log.cpp eventlog/bytes.cpp eventlog/sha256_bcrypt.cpp)
 target_link_libraries(bw_event_log PUBLIC bw_platform bw_json PRIVATE bcrypt)
 
-add_library(bw_trace STATIC trace/program_trace.cpp trace/control_centres.cpp
+add_library(bw_trace STATIC trace/program_trace.cpp trace/control_centres.cpp trace/dialog_ready.cpp
             trace/stop_request_win32.cpp)
 target_link_libraries(bw_trace PUBLIC bw_program bw_event_log)
 target_link_libraries(brennwerk PRIVATE bw_trace)
