@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/stdio_file.h"
@@ -68,8 +69,25 @@ class Win32Files : public Files {
 };
 
 class Win32Sound : public Sound {
+    static DWORD WINAPI PlayImage(LPVOID param) {
+        std::unique_ptr<std::vector<std::uint8_t>> image(
+            static_cast<std::vector<std::uint8_t>*>(param));
+        PlaySoundA(reinterpret_cast<LPCSTR>(image->data()), nullptr, SND_SYNC | SND_MEMORY);
+        return 0;
+    }
+
   public:
-    void PlayAsync(const std::uint8_t* wave, std::size_t /*size*/) override {
+    // The first sound of a process loads the audio driver, which takes its time (a fifth of
+    // a second under Wine in the rig, even with SND_ASYNC): a thread of its own waits for
+    // that and plays its own copy, and the caller goes on at once.
+    void PlayAsync(const std::uint8_t* wave, std::size_t size) override {
+        auto image = std::make_unique<std::vector<std::uint8_t>>(wave, wave + size);
+        HANDLE thread = CreateThread(nullptr, 0, PlayImage, image.get(), 0, nullptr);
+        if (thread) {
+            image.release();  // the thread's now
+            CloseHandle(thread);
+            return;
+        }
         PlaySoundA(reinterpret_cast<LPCSTR>(wave), nullptr, SND_ASYNC | SND_MEMORY);
     }
     void Beep() override { MessageBeep(0); }
