@@ -127,6 +127,8 @@ class TComPort : public TComponent {
     void ReportModemChange(std::uint32_t changed);
     void ReportWatchedLineErrors();
     void ReportWatchFailure(int code, const std::string& text, bool vanished);
+    // A device call made for the watch; its failure is reported as the watch's. False then.
+    bool CallForWatch(const std::function<void()>& call);
     double ByteTimeMs() const;
 
     std::string device_name_ = "COM1";

@@ -53,26 +53,26 @@ void TComPort::OnWatchEvent(const WatchEvent& e) {
     }
 }
 
-void TComPort::ReportWatchedLineErrors() {
-    std::uint32_t bits = 0;
+bool TComPort::CallForWatch(const std::function<void()>& call) {
     try {
-        bits = device_->TakeLineErrors();
+        call();
+        return true;
     } catch (const DeviceError& failure) {
         ReportWatchFailure(failure.code, failure.what(), failure.vanished);
-        return;
+        return false;
     }
+}
+
+void TComPort::ReportWatchedLineErrors() {
+    std::uint32_t bits = 0;
+    if (!CallForWatch([&] { bits = device_->TakeLineErrors(); })) return;
     // Taken already by a call of the program: reported there, once.
     if (bits != 0 && OnLineError) OnLineError(this, comport_codes::ToLineErrors(bits));
 }
 
 void TComPort::ReportModemChange(std::uint32_t changed) {
     std::uint32_t lines = 0;
-    try {
-        lines = device_->ModemStatus();
-    } catch (const DeviceError& failure) {
-        ReportWatchFailure(failure.code, failure.what(), failure.vanished);
-        return;
-    }
+    if (!CallForWatch([&] { lines = device_->ModemStatus(); })) return;
     // A handler may close the port: the second event goes out only while it is still open.
     std::weak_ptr<bool> token = alive_;
     if ((changed & kDsr) && OnDSRChange) OnDSRChange(this, (lines & kDsr) != 0);

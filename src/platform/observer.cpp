@@ -38,6 +38,12 @@ const char* PortActionName(PortAction action) {
     return "open_failed";
 }
 
+void DialogReadyNotice::Check(bool ready) {
+    if (told_ || !ready) return;
+    told_ = true;
+    Observers::Notify([&](EventObserver& o) { o.OnDialogReady(caption_); });
+}
+
 std::vector<EventObserver*>& Observers::List() {
     static std::vector<EventObserver*> list;
     return list;

@@ -43,6 +43,18 @@ class EventObserver {
     virtual void OnExit(int /*code*/) {}
 };
 
+// Tells the observers, once, that a box is on the screen with the keyboard: a box's modal
+// loop asks it on every turn.
+class DialogReadyNotice {
+  public:
+    explicit DialogReadyNotice(const std::string& caption) : caption_(caption) {}
+    void Check(bool ready);
+
+  private:
+    const std::string& caption_;
+    bool told_ = false;
+};
+
 // The observers currently attached (GUI thread only).
 class Observers {
   public:

@@ -60,12 +60,9 @@ class QtDialogs : public Dialogs {
         box->show();
         // Our own modal loop instead of exec(): the application's posted events and timers
         // go on running, and an exception or halt never unwinds through Qt's frames.
-        bool ready = false;
+        DialogReadyNotice ready(caption);
         while (box && box->isVisible()) {
-            if (!ready && Ready(*box)) {
-                ready = true;
-                Observers::Notify([&](EventObserver& o) { o.OnDialogReady(caption); });
-            }
+            ready.Check(Ready(*box));
             if (Application)
                 Application->HandleMessage();
             else

@@ -192,12 +192,9 @@ class Win32Dialogs : public Dialogs {
         win32::MessageBoxWindow box(kind, caption, text);
         // Our own modal loop: the application's posted events and timers go on running, and
         // an exception or halt never unwinds through the system's frames.
-        bool ready = false;
+        DialogReadyNotice ready(caption);
         while (box.Open()) {
-            if (!ready && box.Ready()) {
-                ready = true;
-                Observers::Notify([&](EventObserver& o) { o.OnDialogReady(caption); });
-            }
+            ready.Check(box.Ready());
             if (Application) {
                 Application->HandleMessage();
             } else {
