@@ -22,8 +22,7 @@ namespace bw {
 namespace {
 
 // How long one look at the output may ask the converter's chip itself: about one status
-// read. Longer drains (8 ms, several reads) let a stalled chip's byte pass for sent in the
-// rig once, so the look stays short; drain waits look every 10 ms on a schedule of their own.
+// read, so that a stalled chip costs each 10 ms look of a drain wait little.
 constexpr int kFreshLookMs = 2;
 
 // Interrupted calls are repeated; everything else is the caller's to judge.
