@@ -1,8 +1,9 @@
-// The registry view and the device namespace over the device tree, read afresh on every
-// query so that a converter plugged in meanwhile is found by the next search.
+// The registry view and the device namespace over the device tree: one reading answers the
+// queries of one search, and the next search reads the tree afresh.
 
 #include "platform/linux/linux_discovery.h"
 #include "platform/linux/linux_serial.h"
+#include "platform/linux/linux_tree_readings.h"
 
 namespace bw {
 
@@ -11,7 +12,7 @@ namespace {
 class LinuxRegistry : public Registry {
   public:
     std::optional<std::vector<RegValue>> ReadKey(const std::string& path) const override {
-        const auto ttys = DiscoverSerialTtys();
+        const auto ttys = SystemTtyTreeReadings()->Current();
         if (!ttys) return std::nullopt;
         return RegistryKeyOf(*ttys, path);
     }
@@ -20,7 +21,7 @@ class LinuxRegistry : public Registry {
 class LinuxDeviceNamespace : public DeviceNamespace {
   public:
     std::optional<std::vector<std::string>> Names() const override {
-        const auto ttys = DiscoverSerialTtys();
+        const auto ttys = SystemTtyTreeReadings()->Current();
         if (!ttys) return std::nullopt;
         return DeviceNamesOf(*ttys);
     }

@@ -1,0 +1,40 @@
+#pragma once
+// One reading of the device tree for all the questions a port search asks of it.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/linux/linux_discovery.h"
+
+namespace bw {
+
+// A port search asks the serial-port map, the device namespace and a converter's keys one
+// after another, and every reading of the device tree walks all ttys (tens of milliseconds
+// on a slow machine). A reading younger than kFreshMs answers them all, so that one search
+// also sees one and the same tree; an older one is taken again, so a converter plugged in
+// meanwhile is found by the next search. A failed reading is not kept.
+class TtyTreeReadings {
+  public:
+    using Read = std::function<std::optional<std::vector<SerialTty>>()>;
+    using Now = std::function<double()>;  // milliseconds on a clock that never goes back
+    static constexpr double kFreshMs = 500;
+
+    TtyTreeReadings(Read read, Now now);
+    std::optional<std::vector<SerialTty>> Current();
+
+  private:
+    Read read_;
+    Now now_;
+    std::mutex mutex_;
+    std::optional<std::vector<SerialTty>> last_;
+    double taken_ = 0;
+};
+
+// The machine's own device tree on the monotonic clock, shared by the registry view and
+// the device namespace.
+std::shared_ptr<TtyTreeReadings> SystemTtyTreeReadings();
+
+}  // namespace bw
