@@ -176,8 +176,9 @@ bool ProgramPhase(const FlashPhase& phase) {
         sum = AddPageProgress(sum, step);
         Application->ProcessMessages();
         MainForm->ProgressBar->SetPosition(ProgressPosition(sum));
-        PauseFrom(judged, kAfterPageMs);
+        // Asking the window system for the focus takes a moment too: done within the pause.
         if (phase.take_focus) MainForm->SetFocus();
+        PauseFrom(judged, kAfterPageMs);
     }
     const double programmed = sys::ClockMs();
     MainForm->ProgressBar->SetPosition(100);

@@ -295,6 +295,7 @@ void TForm::SetVisible(bool on) {
 
 void TForm::SetFocus() {
     if (peer_) peer_->SetFocus();
+    Notify([&](EventObserver& o) { o.OnFocus(Name()); });
 }
 
 void TForm::Close() {

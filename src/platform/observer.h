@@ -32,6 +32,7 @@ class EventObserver {
     virtual void OnTone(const std::uint8_t* /*data*/, std::size_t /*size*/) {}
     virtual void OnLabel(const std::string& /*control*/, const std::string& /*text*/) {}
     virtual void OnProgress(const std::string& /*control*/, int /*position*/) {}
+    virtual void OnFocus(const std::string& /*form*/) {}  // the window takes the input focus
     virtual void OnPanelColor(const std::string& /*control*/, TColor /*color*/) {}
     virtual void OnEnabled(const std::string& /*control*/, bool /*value*/) {}
     virtual void OnCombo(const std::vector<std::string>& /*items*/, int /*selected*/) {}

@@ -1,6 +1,7 @@
 // A machine whose screen is slow to repaint (an emulated one, a loaded one) must not stretch
-// the run: the bar's repaint during the erase and after each page is done within the pause
-// that follows it. No gap on the line may become shorter for it either.
+// the run: the bar's repaint during the erase and after each page, and the window's taking
+// the focus back after a page, are done within the pause that follows them. No gap on the
+// line may become shorter for it either.
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,17 @@ namespace {
 
 constexpr double kRepaintMs = 7;  // well below the shortest pause that follows a repaint (50 ms)
 
-// Every move of the bar costs the screen kRepaintMs of the program's time.
+// Every move of the bar, and every time the window takes the focus back, costs the screen
+// kRepaintMs of the program's time.
 class SlowBar : public EventObserver {
   public:
     SlowBar() { Observers::Add(this); }
     ~SlowBar() override { Observers::Remove(this); }
-    void OnProgress(const std::string&, int) override {
+    void OnProgress(const std::string&, int) override { Spend(); }
+    void OnFocus(const std::string&) override { Spend(); }
+
+  private:
+    static void Spend() {
         Clock& clock = *Services().clock;
         clock.AdvanceTo(clock.Now() + kRepaintMs);
     }
