@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace {
 struct Tree {
     int readings = 0;
     bool readable = true;
-    double now = 1000;
+    std::unique_ptr<Clock> clock = MakeVirtualClock();
     std::vector<SerialTty> ttys{{"ttyUSB0", std::nullopt}};
 
     TtyTreeReadings Readings() {
@@ -23,8 +24,9 @@ struct Tree {
                 if (!readable) return std::nullopt;
                 return ttys;
             },
-            [this] { return now; });
+            *clock);
     }
+    void Pass(double ms) { clock->AdvanceTo(clock->Now() + ms); }
 };
 
 std::vector<std::string> Names(const std::optional<std::vector<SerialTty>>& ttys) {
@@ -39,7 +41,7 @@ TEST(TtyTreeReadings, OneSearchsQueriesShareOneReading) {
     TtyTreeReadings readings = tree.Readings();
     EXPECT_EQ(Names(readings.Current()), std::vector<std::string>{"ttyUSB0"});
     tree.ttys.push_back({"ttyUSB1", std::nullopt});  // plugged in during the search
-    tree.now += TtyTreeReadings::kFreshMs - 1;
+    tree.Pass(TtyTreeReadings::kFreshMs - 1);
     EXPECT_EQ(Names(readings.Current()), std::vector<std::string>{"ttyUSB0"});
     EXPECT_EQ(tree.readings, 1);
 }
@@ -49,7 +51,7 @@ TEST(TtyTreeReadings, TheNextSearchFindsAConverterPluggedInMeanwhile) {
     TtyTreeReadings readings = tree.Readings();
     readings.Current();
     tree.ttys.push_back({"ttyUSB1", std::nullopt});
-    tree.now += TtyTreeReadings::kFreshMs;
+    tree.Pass(TtyTreeReadings::kFreshMs);
     EXPECT_EQ(Names(readings.Current()), (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
     EXPECT_EQ(tree.readings, 2);
 }

@@ -1,15 +1,13 @@
 #include "platform/linux/linux_tree_readings.h"
 
-#include <chrono>
-
 namespace bw {
 
-TtyTreeReadings::TtyTreeReadings(Read read, Now now)
-    : read_(std::move(read)), now_(std::move(now)) {}
+TtyTreeReadings::TtyTreeReadings(Read read, const Clock& clock)
+    : read_(std::move(read)), clock_(clock) {}
 
 std::optional<std::vector<SerialTty>> TtyTreeReadings::Current() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const double now = now_();
+    const double now = clock_.Now();
     if (!last_ || now - taken_ >= kFreshMs) {
         last_ = read_();
         taken_ = now;
@@ -18,10 +16,8 @@ std::optional<std::vector<SerialTty>> TtyTreeReadings::Current() {
 }
 
 std::shared_ptr<TtyTreeReadings> SystemTtyTreeReadings() {
-    static const auto readings = std::make_shared<TtyTreeReadings>(DiscoverSerialTtys, [] {
-        using namespace std::chrono;
-        return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-    });
+    static const std::unique_ptr<Clock> clock = MakeRealClock();
+    static const auto readings = std::make_shared<TtyTreeReadings>(DiscoverSerialTtys, *clock);
     return readings;
 }
 

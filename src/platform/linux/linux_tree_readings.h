@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/linux/linux_discovery.h"
 
 namespace bw {
@@ -19,21 +20,21 @@ namespace bw {
 class TtyTreeReadings {
   public:
     using Read = std::function<std::optional<std::vector<SerialTty>>()>;
-    using Now = std::function<double()>;  // milliseconds on a clock that never goes back
     static constexpr double kFreshMs = 500;
 
-    TtyTreeReadings(Read read, Now now);
+    // `clock` outlives the readings.
+    TtyTreeReadings(Read read, const Clock& clock);
     std::optional<std::vector<SerialTty>> Current();
 
   private:
     Read read_;
-    Now now_;
+    const Clock& clock_;
     std::mutex mutex_;
     std::optional<std::vector<SerialTty>> last_;
     double taken_ = 0;
 };
 
-// The machine's own device tree on the monotonic clock, shared by the registry view and
+// The machine's own device tree on a real clock, shared by the registry view and
 // the device namespace.
 std::shared_ptr<TtyTreeReadings> SystemTtyTreeReadings();
 
