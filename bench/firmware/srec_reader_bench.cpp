@@ -12,7 +12,7 @@
 
 #include "firmware/char_source.h"
 #include "firmware/firmware_check.h"
-#include "firmware/run_buffers.h"
+#include "firmware/flash_pages.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ std::string FullFirmware() {
 void BM_ReadFullFirmware(benchmark::State& state) {
     const std::string text = FullFirmware();
     std::vector<std::uint8_t> code(bw::kCodeImageUsed), data(bw::kDataImageUsed),
-        field(bw::kCommandBufferSize);
+        field(bw::kFieldBufferSize);
     const bw::ImageBuffers buffers{code, data, field};
     for (auto _ : state) {
         std::fill(code.begin(), code.end(), 0xFF);

@@ -9,10 +9,10 @@ namespace bw {
 constexpr int kExitFailureShown = 1;  // the terminal face after any failure message
 constexpr int kExitBySignal = 128;    // plus the signal's number, as a shell reports it
 
-// The process's exit status after the program returned: 0, or 1 when a failure message was
-// shown. After an interrupt (`signal`, 0: none: Ctrl-C or SIGTERM) the port is closed first,
+// The process's exit status after the program returned with `program_code`: 1 when a failure
+// message was shown, else the program's own (0, or 1 for a run that ended without success). After an interrupt (`signal`, 0: none: Ctrl-C or SIGTERM) the port is closed first,
 // which lowers DTR and RTS so that the board is held neither in reset nor in boot mode, and
 // `err` is told that the run was cut short; the status is then 128 plus the signal's number.
-int EndTerminalRun(bool failure_shown, int signal, std::ostream& err);
+int EndTerminalRun(int program_code, bool failure_shown, int signal, std::ostream& err);
 
 }  // namespace bw

@@ -51,10 +51,11 @@ int RunTextFace(const std::string& argv0) {
     b.dialogs = MakeTextDialogs(*console);
     b.screen = MakeTextScreen();
     AddLinuxSystemBackends(b, argv0, [c = console.get()] { c->Bell(); });
-    const int status = process.Run([&](int /*program's own*/) {
+    const int status = process.Run([&](int program_code) {
         over = true;
         console->Finish();
-        const int ended = EndTerminalRun(console->FailureShown(), interrupts->Signal(), std::cerr);
+        const int ended = EndTerminalRun(program_code, console->FailureShown(),
+                                         interrupts->Signal(), std::cerr);
         console->Finish();  // the lamps' last lines, as the port closed
         return ended;
     });

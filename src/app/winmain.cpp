@@ -1,38 +1,37 @@
 #include "app/winmain.h"
 
-#include "firmware/run_buffers.h"
-#include "ports/port_search.h"
-#include "window/main_form.h"
-#include "window/program_state.h"
+#include "app/program_form.h"
 
 namespace bw {
+namespace {
+
+// The window was closed after a run had started: that run was abandoned or cut short.
+constexpr int kExitRunNotFinished = 1;
+
+}  // namespace
 
 int WinMain() {
     TApplication app;
     Application = &app;
+    MainForm = nullptr;  // the window of an earlier program in this process (the simulator's)
+    int code = 0;
     try {
         app.Initialize();
         app.Title = "Brennwerk";
-        app.CreateForm(MainForm);
+        app.CreateForm<ProgramForm>(MainForm);
         app.ShowMainForm = false;
-        app.Run();
-    } catch (const ProcessHalt&) {
-        // The process ended during start-up.
+        code = app.Run();
+    } catch (const ProcessHalt& halt) {
+        code = halt.code;  // the process ended during start-up
     } catch (const std::exception& e) {
         app.ShowException(e.what());
     } catch (...) {
         app.ShowException("");
     }
+    if (app.Halted() == HaltReason::None && MainForm && MainForm->RunStarted)
+        code = kExitRunNotFinished;
     Application = nullptr;
-    return 0;
-}
-
-void ResetProcessState() {
-    MainForm = nullptr;
-    VersionText.clear();
-    ProgramDirectory.clear();
-    ResetPortState();
-    ResetRunBuffers();
+    return code;
 }
 
 }  // namespace bw

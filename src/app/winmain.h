@@ -1,12 +1,10 @@
 #pragma once
-// The program's own entry and its process-wide state.
+// The program's own entry.
 
 namespace bw {
 
-// The process entry of the program (main calls it once the platform is installed).
+// The process entry of the program (main calls it once the platform is installed): runs the
+// window until the process ends; returns the process's exit code.
 int WinMain();
-// Puts every piece of process-wide state back to its value at process start (the simulator
-// runs many processes in one).
-void ResetProcessState();
 
 }  // namespace bw

@@ -12,9 +12,11 @@ namespace bw {
 // kNone when the layout can be programmed as read; the reader's own error when it had one;
 // kMalformed for a file without code flash, a page range longer than its image, or a byte
 // past the last page that the run sends.
-FirmwareError CheckFirmwareLayout(const FirmwareLayout& layout, const ImageBuffers& buffers);
+FirmwareError CheckFirmwareLayout(const FirmwareLayout& layout, const ImageBuffers& buffers,
+                                  const BoardProfile& board = kLcdBoard);
 
 // Reads the file and judges it; the layout's error is the verdict.
-FirmwareLayout ReadFirmware(CharSource& source, const ImageBuffers& buffers);
+FirmwareLayout ReadFirmware(CharSource& source, const ImageBuffers& buffers,
+                            const BoardProfile& board = kLcdBoard);
 
 }  // namespace bw

@@ -21,7 +21,8 @@ constexpr int kLowByteChar = 4;
 
 }  // namespace
 
-SrecReader::SrecReader(const ImageBuffers& buffers) : field_(buffers.field) {
+SrecReader::SrecReader(const ImageBuffers& buffers, const BoardProfile& board)
+    : field_(buffers.field), data_flash_digit_(board.data_flash_digit), page_bytes_(board.page_bytes) {
     code_.bytes = buffers.code;
     data_.bytes = buffers.data;
 }
@@ -100,7 +101,7 @@ SrecReader::Step SrecReader::AddressStep(std::uint8_t c) {
     const int low = FieldByte(kLowByteChar);
     record_sum_ += middle + low;
     record_address_ = middle * 256 + low;
-    target_is_code_ = field_[kMiddleByteChar] != '2';
+    target_is_code_ = field_[kMiddleByteChar] != data_flash_digit_;
     StartRecordData(Target());
     in_address_ = false;
     field_length_ = 0;
@@ -112,7 +113,7 @@ SrecReader::Step SrecReader::AddressStep(std::uint8_t c) {
 void SrecReader::StartRecordData(Image& image) {
     if (!image.base_set) {
         image.base_set = true;
-        image.base = PageStart(record_address_);
+        image.base = PageStart(record_address_, page_bytes_);
     }
     image.collecting = true;
     image.offset = record_address_ - image.base;

@@ -4,8 +4,8 @@
 // record type, and stops at the first end record (type 7, 8 or 9); nothing after it is read.
 //
 // The reader is driven by a few flags, one character at a time. A record goes to the data-flash
-// image when the third character of its address is "2" (0x2000-0x2FFF), else to the code-flash
-// image. The first record of each kind anchors its image: index 0 holds the byte of that
+// image when the third character of its address is the board's data-flash digit ("2": 0x2000-0x2FFF),
+// else to the code-flash image. The first record of each kind anchors its image: index 0 holds the byte of that
 // record's page start. The checksum covers the count and the two low address bytes only.
 //
 // Every byte is checked before it is stored: one that would land before the start or past the
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/board_profile.h"
 #include "firmware/char_source.h"
 #include "firmware/firmware_error.h"
 
@@ -40,7 +41,7 @@ struct FirmwareLayout {
 
 class SrecReader {
   public:
-    explicit SrecReader(const ImageBuffers& buffers);
+    explicit SrecReader(const ImageBuffers& buffers, const BoardProfile& board = kLcdBoard);
 
     // Reads from `source` until the first end record or the first error. The images should
     // hold 0xFF beforehand: bytes that no record covers are left as they are.
@@ -74,6 +75,8 @@ class SrecReader {
     FirmwareLayout Outcome(Step last) const;
 
     std::span<std::uint8_t> field_;
+    char data_flash_digit_;
+    std::int32_t page_bytes_;
     Image code_;
     Image data_;
     bool after_s_ = false;         // AfterS

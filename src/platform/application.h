@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "controls.h"
@@ -28,10 +29,16 @@ class TApplication {
     std::string Title;
     bool ShowMainForm = true;
 
-    // Creates the main form: `ref` is set before the form's constructor runs, so code called
-    // from the constructor already reaches the form through it.
+    // Creates the main form, an F, reached through `ref` (of F's type or a base of it): `ref`
+    // is set before the form's constructor runs, so code called from the constructor already
+    // reaches the form through it.
     template <class F>
     void CreateForm(F*& ref) {
+        CreateForm<F, F>(ref);
+    }
+    template <class F, class R>
+    void CreateForm(R*& ref) {
+        static_assert(std::is_base_of_v<R, F>);
         void* storage = ::operator new(sizeof(F));
         ref = static_cast<F*>(storage);
         try {

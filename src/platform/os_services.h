@@ -85,9 +85,22 @@ struct OpenedFile {
     FileRefusal refusal = FileRefusal::kNone;
 };
 
+// A file that records are appended to.
+class AppendFile {
+  public:
+    virtual ~AppendFile() = default;
+    // Writes `bytes` at the file's end with one write of the system's append mode (so that two
+    // writers, in one process or two, never interleave their lines) and flushes them to the
+    // disk before it returns; false when any of it failed.
+    virtual bool Append(const std::string& bytes) = 0;
+};
+
 class Files {
   public:
     virtual ~Files() = default;
+    // Opens a regular file for appending, creating it when missing; a link, a FIFO or a device
+    // is refused, never opened for a write that might wait. Null when it cannot be opened.
+    virtual std::unique_ptr<AppendFile> OpenAppend(const std::string& /*path*/) { return nullptr; }
     // Opens an existing regular file (a symbolic link is followed) for reading, without ever
     // waiting: a FIFO or a device is refused, not opened for a read that might never end. The
     // source never delivers more than kMaxReadFileSize bytes, also if the file grows.
@@ -113,6 +126,10 @@ class ProcessControl {
   public:
     virtual ~ProcessControl() = default;
     virtual std::string ExecutablePath() const = 0;  // argument 0, "" if there is none
+    // The computer's name ("" when the system does not tell).
+    virtual std::string HostName() const { return ""; }
+    // The calendar's time: milliseconds since 1970-01-01T00:00:00Z.
+    virtual std::int64_t UtcNowMs() const { return 0; }
     // Raises the scheduling priority as far as the system permits; never fails.
     virtual void RaisePriority() {}
     virtual void RestorePriority() {}

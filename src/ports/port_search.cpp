@@ -68,7 +68,7 @@ bool OpenConverterPort(int entry) {
     MainForm->ComboBox->SetItemIndex(entry);
     StorePortName(MainForm->ComboBox->Text());
     MainForm->ComPort->SetDeviceName(DevicePathOfStoredName());
-    if (OpenPort(PortNameBuffer) != 1) return false;
+    if (OpenPort(MainForm->PortNameBuffer) != 1) return false;
     MainForm->ComPort->SetActive(true);
     PlayAlertTone();
     return true;
@@ -107,6 +107,7 @@ std::uint8_t SearchPort() {
             ReportError("USB-Port der LCD-Platine nicht gefunden!");
             return 0;
         }
+        MainForm->ConverterDeviceName = *chosen;
         const std::optional<std::string> port_name = ReadConverterPortName(*converter);
         if (!port_name) return 0;
         const int entry = FindComboEntry(*port_name);

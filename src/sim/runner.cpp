@@ -119,7 +119,6 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     const double origin = pc.clock().Now();
     events.SetOrigin(origin);
     Installation installed(platform, &events);
-    ResetProcessState();
 
     SimOperator person(pc.timeline(), scenario.operator_actions);
     // The first callback runs when the message loop first waits, the window constructed.
@@ -163,7 +162,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
         // The process ended: by ExitProcess, or by its message loop ending (window closed).
         result.end_state = "ended";
         if (text_face) {
-            code = EndTerminalRun(console.FailureShown(),
+            code = EndTerminalRun(code, console.FailureShown(),
                                   interrupted ? options.interrupt_signal : 0, text_err);
             result.terminal_status = code;
         }

@@ -13,6 +13,7 @@ SimPc::SimPc(const Scenario& scenario, bool realtime)
       version_(scenario_),
       cwd_(scenario_),
       files_(scenario_),
+      process_(*clock_),
       screen_(scenario_.ppi) {}
 
 Platform SimPc::Services() {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/linux/linux_services.h"
 #include "platform/version_record.h"
 
 namespace bw::sim {
@@ -88,6 +89,15 @@ OpenedFile SimFiles::Open(const std::string& path) {
 
 std::unique_ptr<ByteSource> SimFiles::OpenRead(const std::string& path) {
     return Open(path).source;
+}
+
+std::unique_ptr<AppendFile> SimFiles::OpenAppend(const std::string& path) {
+    return OpenLinuxAppendFile(path);
+}
+
+std::int64_t SimProcess::UtcNowMs() const {
+    constexpr std::int64_t kSimCalendarOrigin = 1767225600000;  // 2026-01-01T00:00:00.000Z
+    return kSimCalendarOrigin + static_cast<std::int64_t>(clock_.Now());
 }
 
 }  // namespace bw::sim

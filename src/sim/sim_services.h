@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/os_services.h"
 #include "platform/window_system.h"
 #include "sim/scenario.h"
@@ -58,6 +59,8 @@ class SimFiles : public Files {
     OpenedFile Open(const std::string& path) override;
     std::unique_ptr<ByteSource> OpenRead(const std::string& path) override;
     char PathSeparator() const override { return '\\'; }
+    // Records go to the host's file system, relative to the simulator's working directory.
+    std::unique_ptr<AppendFile> OpenAppend(const std::string& path) override;
 
   private:
     std::optional<std::string> firmware_path_;  // normalised
@@ -74,7 +77,14 @@ class SimSound : public Sound {
 
 class SimProcess : public ProcessControl {
   public:
+    explicit SimProcess(const Clock& clock) : clock_(clock) {}
     std::string ExecutablePath() const override { return "C:\\Flash\\Brennwerk.exe"; }
+    std::string HostName() const override { return "SIM"; }
+    // The simulated PC's calendar reads 2026-01-01T00:00:00.000Z when its clock reads 0.
+    std::int64_t UtcNowMs() const override;
+
+  private:
+    const Clock& clock_;
 };
 
 class SimScreen : public Screen {

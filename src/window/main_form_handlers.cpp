@@ -1,5 +1,9 @@
-// The window's own handlers: the close request and the two indicators.
+// The window's own handlers: the close request, the two indicators and the port's failures
+// outside a run; and the inert defaults of the handlers the program supplies.
 
+#include <string>
+
+#include "window/feedback.h"
 #include "window/main_form.h"
 
 namespace bw {
@@ -17,5 +21,23 @@ void TMainForm::ModeComSignalSignal(TObject* /*Sender*/) {
     ModePanel->SetColor(ModeComSignal->SignalValue() ? ModeComSignal->ColorOn
                                                      : ModeComSignal->ColorOff);
 }
+
+void TMainForm::ComPortError(TComPort* /*Port*/, EComError& /*E*/, TComAction& Action) {
+    ReportError("ComPortError:  " + std::string(PortNameBuffer) + " !");
+    Action = TComAction::caAbort;
+}
+
+void TMainForm::ComPortLineError(TObject* /*Sender*/, TLineErrors /*LineErrors*/) {
+    ReportError("ComPortLineError:  " + std::string(PortNameBuffer) + " !");
+    ComPort->SetActive(false);
+}
+
+void TMainForm::Timer1Timer(TObject* /*Sender*/) {
+    Timer1->SetEnabled(false);
+}
+
+void TMainForm::SuchenButtonClick(TObject* /*Sender*/) {}
+
+void TMainForm::ComboBoxChange(TObject* /*Sender*/) {}
 
 }  // namespace bw

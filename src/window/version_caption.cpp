@@ -8,9 +8,6 @@
 
 namespace bw {
 
-std::string ProgramDirectory;
-std::string VersionText;
-
 namespace {
 
 constexpr sys::DWORD kMaxPath = 260;  // a directory of at most 259 characters and the zero
@@ -48,15 +45,15 @@ void ShowVersionCaption() {
     const std::string exe_path = sys::ProcessArgumentZero();
     sys::DWORD handle = 0;
     const sys::DWORD size = sys::GetFileVersionInfoSizeA(exe_path.c_str(), &handle);
-    VersionText = size > 0 ? ReadVersionText(exe_path, size, handle) : "";
+    MainForm->VersionText = size > 0 ? ReadVersionText(exe_path, size, handle) : "";
 
     char caption[300];
-    std::snprintf(caption, sizeof caption, "Brennwerk v%s", VersionText.c_str());
+    std::snprintf(caption, sizeof caption, "Brennwerk v%s", MainForm->VersionText.c_str());
     MainForm->SetCaption(caption + ConverterChoiceSuffix());
 
     char directory[kMaxPath];
     const sys::DWORD length = sys::GetCurrentDirectoryA(kMaxPath, directory);
-    ProgramDirectory = (length > 0 && length < kMaxPath) ? std::string(directory, length) : "";
+    MainForm->ProgramDirectory = (length > 0 && length < kMaxPath) ? std::string(directory, length) : "";
 }
 
 }  // namespace bw

@@ -1,19 +1,21 @@
 // The file stage of the programming run on the fake platform: the path it opens, the images
-// and anchoring it leaves, and how each failure is reported before the process ends.
+// and anchoring it leaves, and how each failure is reported before the run ends.
 
-#include "firmware/firmware_stage.h"
+#include "run/file_stage.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "firmware/run_buffers.h"
+#include "firmware/flash_pages.h"
 #include "platform/exceptions.h"
 #include "srec_text.h"
+#include "platform/application.h"
+#include "platform/system_api.h"
 #include "support/fake_platform.h"
-#include "window/program_state.h"
 
 namespace bw::test {
 namespace {
@@ -55,11 +57,26 @@ class CountingFiles : public Files {
     };
 };
 
+// A view that reports as the window does: the beep and the modal message.
+class DialogView : public RunView {
+  public:
+    void Begin() override {}
+    void SetStage(const std::string&) override {}
+    void RepaintStage() override {}
+    void SetProgress(int) override {}
+    void SetLamp(Lamp, bool) override {}
+    void RepaintLamp(Lamp) override {}
+    void TakeMessages() override {}
+    void TakeFocus() override {}
+    void Beep() override { sys::MessageBeep(0); }
+    void ShowError(const std::string& text) override { MessageDlg(text, mtError, mbOK, 0); }
+    void ShowInformation(const std::string&) override {}
+    void Finish() override {}
+};
+
 class FirmwareStage : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetRunBuffers();
-        ProgramDirectory = "C:\\Flash";
         Platform wiring = platform_.Wiring();
         wiring.files = &files_;
         InstallPlatform(wiring);
@@ -67,26 +84,42 @@ class FirmwareStage : public ::testing::Test {
             open_during_dialog_ = files_.open;
         };
     }
-    void TearDown() override { ResetRunBuffers(); }
 
-    void PutFirmware(const std::string& text) { files_.files["C:\\Flash\\Firmware.mot"] = text; }
+    void PutFirmware(const std::string& text) { files_.files[path_] = text; }
 
-    // Runs the stage expecting it to end the process; returns the error dialog's text.
-    std::string FailingStage() {
-        try {
-            LoadFirmwareFile();
-        } catch (const ProcessHalt& halt) {
-            EXPECT_EQ(halt.code, 0);
-            EXPECT_EQ(platform_.sound.beeps, 1);
-            EXPECT_EQ(files_.open, 0) << "the file stays open";
-            if (platform_.dialogs.shown.size() != 1) return "(no single dialog)";
-            EXPECT_EQ(platform_.dialogs.shown[0].caption, "Fehler");
-            return platform_.dialogs.shown[0].text;
-        }
-        ADD_FAILURE() << "the stage returned";
-        return {};
+    // Runs the stage; the run's image when it was read.
+    std::optional<FlashImage> Stage() {
+        const RunRequest request{.port = port_, .port_name = "COM5", .firmware_path = path_,
+                                 .view = view_};
+        RunContext run(request);
+        if (!LoadFirmwareFile(run)) return std::nullopt;
+        EXPECT_FALSE(run.Settled());
+        return run.image;
     }
 
+    // Runs the stage expecting it to fail; returns the error dialog's text.
+    std::string FailingStage() {
+        const RunRequest request{.port = port_, .port_name = "COM5", .firmware_path = path_,
+                                 .view = view_};
+        RunContext run(request);
+        if (LoadFirmwareFile(run)) {
+            ADD_FAILURE() << "the stage read the file";
+            return {};
+        }
+        EXPECT_TRUE(run.ended) << "a file that cannot be read ends the run at once";
+        EXPECT_EQ(run.outcome.result, RunResult::kFailed);
+        EXPECT_EQ(run.outcome.stage, RunStage::kFile);
+        EXPECT_EQ(platform_.sound.beeps, 1);
+        EXPECT_EQ(files_.open, 0) << "the file stays open";
+        if (platform_.dialogs.shown.size() != 1) return "(no single dialog)";
+        EXPECT_EQ(run.outcome.texts, std::vector<std::string>{platform_.dialogs.shown[0].text});
+        EXPECT_EQ(platform_.dialogs.shown[0].caption, "Fehler");
+        return platform_.dialogs.shown[0].text;
+    }
+
+    std::string path_ = "C:\\Flash\\Firmware.mot";
+    TComPort port_{"ComPort"};
+    DialogView view_;
     fake::FakePlatform platform_;
     CountingFiles files_;
     int open_during_dialog_ = -1;
@@ -95,39 +128,31 @@ class FirmwareStage : public ::testing::Test {
 const std::string kValid =
     S2(0x8000, "AB") + "\r\n" + S2(0x2400, "CD") + "\r\n" + std::string(kEndRecord) + "\r\n";
 
-TEST_F(FirmwareStage, LoadsTheImagesAndReleasesThePath) {
+TEST_F(FirmwareStage, LoadsTheImagesAndClosesTheFile) {
     PutFirmware(kValid);
-    LoadFirmwareFile();
+    const std::optional<FlashImage> image = Stage();
+    ASSERT_TRUE(image);
     EXPECT_EQ(files_.opened, std::vector<std::string>{"C:\\Flash\\Firmware.mot"});
     EXPECT_EQ(files_.open, 0);
-    EXPECT_EQ(FirmwarePath, nullptr);
-    ASSERT_NE(CommandBuffer, nullptr);
-    ASSERT_NE(CodeImage, nullptr);
-    ASSERT_NE(DataImage, nullptr);
-    EXPECT_EQ(CodeBaseAddress, 0x8000);
-    EXPECT_TRUE(DataFlashPresent);
-    EXPECT_EQ(DataBaseAddress, 0x2400);
-    EXPECT_EQ(CodeImage[0], 0xAB);
-    EXPECT_EQ(CodeImage[1], 0xFF);
-    EXPECT_EQ(CodeImage[kCodeImageUsed - 1], 0xFF);
-    EXPECT_EQ(DataImage[0], 0xCD);
-    EXPECT_EQ(DataImage[kDataImageUsed - 1], 0xFF);
+    EXPECT_EQ(image->code_base, 0x8000);
+    EXPECT_TRUE(image->data_present);
+    EXPECT_EQ(image->data_base, 0x2400);
+    ASSERT_EQ(image->code.size(), static_cast<std::size_t>(kCodeImageUsed));
+    ASSERT_EQ(image->data.size(), static_cast<std::size_t>(kDataImageUsed));
+    EXPECT_EQ(image->code[0], 0xAB);
+    EXPECT_EQ(image->code[1], 0xFF);
+    EXPECT_EQ(image->code[kCodeImageUsed - 1], 0xFF);
+    EXPECT_EQ(image->data[0], 0xCD);
+    EXPECT_EQ(image->data[kDataImageUsed - 1], 0xFF);
     EXPECT_TRUE(platform_.dialogs.shown.empty());
 }
 
 TEST_F(FirmwareStage, WithoutDataFlashLeavesItsBaseUntaken) {
     PutFirmware(S2(0x8000, "AB") + "\n" + std::string(kEndRecord));
-    LoadFirmwareFile();
-    EXPECT_FALSE(DataFlashPresent);
-    EXPECT_EQ(DataBaseAddress, 0);
-}
-
-TEST_F(FirmwareStage, JoinsDirectoryAndNameWithTheSystemsSeparator) {
-    files_.separator = '/';
-    ProgramDirectory = "/home/flash";
-    files_.files["/home/flash/Firmware.mot"] = kValid;
-    LoadFirmwareFile();
-    EXPECT_EQ(files_.opened, std::vector<std::string>{"/home/flash/Firmware.mot"});
+    const std::optional<FlashImage> image = Stage();
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(image->data_present);
+    EXPECT_EQ(image->data_base, 0);
 }
 
 struct FailureCase {
@@ -175,27 +200,28 @@ TEST_F(FirmwareStage, RefusedFilesGetTheirServicesReason) {
         {FileRefusal::kTooLarge, "Fehlerhafte Firmware-Datei!"},
     };
     for (const auto& c : cases) {
-        ResetRunBuffers();
         platform_.dialogs.shown.clear();
         platform_.sound.beeps = 0;
-        files_.refused["C:\\Flash\\Firmware.mot"] = c.refusal;
+        files_.refused[path_] = c.refusal;
         EXPECT_EQ(FailingStage(), c.message);
         EXPECT_EQ(open_during_dialog_, 0) << "nothing was opened";
     }
 }
 
-TEST_F(FirmwareStage, PathTooLongForItsBufferCannotBeOpened) {
-    ProgramDirectory = "C:\\" + std::string(290, 'd');
-    files_.files[ProgramDirectory + "\\Firmware.mot"] = kValid;
+// The path is taken up to 299 characters, as the longest working directory makes it.
+TEST_F(FirmwareStage, PathLongerThanTheStageTakesCannotBeOpened) {
+    path_ = "C:\\" + std::string(287, 'd') + "\\Firmware.mot";  // 300 characters
+    PutFirmware(kValid);
     EXPECT_EQ(FailingStage(), "Datei \"Firmware.mot\" kann nicht geöffnet werden!");
     EXPECT_TRUE(files_.opened.empty());
 }
 
 TEST_F(FirmwareStage, LongestWorkingDirectoryFits) {
-    ProgramDirectory = "C:\\" + std::string(256, 'd');
-    files_.files[ProgramDirectory + "\\Firmware.mot"] = kValid;
-    LoadFirmwareFile();
-    EXPECT_EQ(CodeBaseAddress, 0x8000);
+    path_ = "C:\\" + std::string(256, 'd') + "\\Firmware.mot";
+    PutFirmware(kValid);
+    const std::optional<FlashImage> image = Stage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->code_base, 0x8000);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "firmware/char_source.h"
-#include "firmware/run_buffers.h"
+#include "firmware/flash_pages.h"
 #include "firmware/srec_reader.h"
 
 namespace bw::test {
@@ -28,7 +28,7 @@ inline constexpr std::string_view kEndRecord = "S804000000FB";
 struct Images {
     std::vector<std::uint8_t> code = std::vector<std::uint8_t>(kCodeImageUsed, 0xFF);
     std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kDataImageUsed, 0xFF);
-    std::vector<std::uint8_t> field = std::vector<std::uint8_t>(kCommandBufferSize, 0);
+    std::vector<std::uint8_t> field = std::vector<std::uint8_t>(kFieldBufferSize, 0);
     ImageBuffers Buffers() { return {code, data, field}; }
 };
 

@@ -15,7 +15,7 @@
 #include "firmware/char_source.h"
 #include "firmware/firmware_check.h"
 #include "firmware/flash_pages.h"
-#include "firmware/run_buffers.h"
+#include "firmware/flash_pages.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -106,7 +106,7 @@ void CheckProgrammable(const bw::FirmwareLayout& layout) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     static GuardedBuffer code(bw::kCodeImageUsed);
     static GuardedBuffer data(bw::kDataImageUsed);
-    static GuardedBuffer field(bw::kCommandBufferSize);
+    static GuardedBuffer field(bw::kFieldBufferSize);
     const bw::ImageBuffers buffers{code.Fill(0xFF), data.Fill(0xFF), field.Fill(0)};
 
     bw::MemoryCharSource source(std::string_view(reinterpret_cast<const char*>(bytes), size));
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     field.CheckGuards("write outside the field buffer");
     code.CheckUntouchedFrom(layout.code_end, "code byte past the reported end");
     data.CheckUntouchedFrom(layout.data_end, "data byte past the reported end");
-    field.CheckUntouchedFrom(bw::kCommandBufferSize, "field buffer");
+    field.CheckUntouchedFrom(bw::kFieldBufferSize, "field buffer");
     Require(source.Position() <= size, "read past the text");
     if (layout.error == bw::FirmwareError::kNone) CheckProgrammable(layout);
     return 0;

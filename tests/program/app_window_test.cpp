@@ -80,13 +80,13 @@ TEST(StartUp, TheWindowIsHiddenUntilTheFirstTickOneSecondLater) {
 
 TEST(StartUp, ProgramDirectoryIsTheWorkingDirectory) {
     Simulate({{"cwd", "D:\\Werk\\Platinen"}, {"until", 500}});
-    EXPECT_EQ(ProgramDirectory, "D:\\Werk\\Platinen");
+    EXPECT_EQ(MainForm->ProgramDirectory, "D:\\Werk\\Platinen");
     Simulate({{"cwd", "C:\\"}, {"until", 500}});
-    EXPECT_EQ(ProgramDirectory, "C:\\");
+    EXPECT_EQ(MainForm->ProgramDirectory, "C:\\");
     Simulate({{"cwd", nullptr}, {"until", 500}});
-    EXPECT_EQ(ProgramDirectory, "");
+    EXPECT_EQ(MainForm->ProgramDirectory, "");
     Simulate({{"cwd", "C:\\" + std::string(257, 'x')}, {"until", 500}});
-    EXPECT_EQ(ProgramDirectory, "") << "longer than 259 characters";
+    EXPECT_EQ(MainForm->ProgramDirectory, "") << "longer than 259 characters";
 }
 
 TEST(StartUp, CloseWhileIdleClosesThePortAndEndsWithZero) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "bootmode/page_frame.h"
-#include "bootmode/page_progress.h"
+#include "core/page_frame.h"
+#include "core/page_progress.h"
 
 namespace bw {
 namespace {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/winmain.h"
-#include "firmware/firmware_stage.h"
-#include "firmware/run_buffers.h"
+#include "run/file_stage.h"
+#include "firmware/flash_pages.h"
 #include "platform/exceptions.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_backend.h"
@@ -30,6 +30,7 @@
 #include "support/path_kinds.h"
 #include "window/main_form.h"
 #include "window/program_state.h"
+#include "window/window_run_view.h"
 
 namespace bw {
 namespace {
@@ -160,8 +161,8 @@ struct RealFilesAndWindows : fake::FakePlatform {
 
 class RealBadInput : public ::testing::TestWithParam<BadInput> {
   protected:
-    void SetUp() override { ResetProcessState(); }
-    void TearDown() override { ResetProcessState(); }
+    void SetUp() override { MainForm = nullptr; }
+    void TearDown() override { MainForm = nullptr; }
 };
 
 // The main window at the case's density, shown and painted; then the file stage on the case's
@@ -190,14 +191,18 @@ TEST_P(RealBadInput, EndsWithItsMessageOrANormalRun) {
     const QSize margins = frame - peer->Widget()->size();
     EXPECT_EQ(frame, QSize(asked.width, asked.height).expandedTo(margins + QSize(1, 1)));
 
-    ProgramDirectory = folder.Dir().string();
-    try {
-        LoadFirmwareFile();
+    WindowRunView view(*MainForm);
+    const RunRequest request{.port = *MainForm->ComPort,
+                             .port_name = "COM5",
+                             .firmware_path = (folder.Dir() / "Firmware.mot").string(),
+                             .view = view};
+    RunContext run(request);
+    if (LoadFirmwareFile(run)) {
         EXPECT_EQ(c.message, nullptr) << "the file was read";
-        EXPECT_EQ(CodeBaseAddress, 0x8000);
+        EXPECT_EQ(run.image.code_base, 0x8000);
         EXPECT_TRUE(platform.dialogs.shown.empty());
-    } catch (const ProcessHalt& halt) {
-        EXPECT_EQ(halt.code, 0);
+    } else {
+        EXPECT_EQ(run.outcome.result, RunResult::kFailed);
         ASSERT_EQ(platform.dialogs.shown.size(), 1u);
         EXPECT_EQ(platform.dialogs.shown[0].text, c.message ? c.message : "(none)");
     }

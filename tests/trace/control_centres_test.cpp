@@ -33,11 +33,11 @@ void PrintTo(const Case& c, std::ostream* os) {
 class ControlCentresTest : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
-        ResetProcessState();
+        MainForm = nullptr;
         path = fs::temp_directory_path() / ("bw-centres-" + std::to_string(::getpid()) + ".jsonl");
     }
     void TearDown() override {
-        ResetProcessState();
+        MainForm = nullptr;
         fs::remove(path);
     }
     std::vector<json> ControlLines() const {

@@ -17,6 +17,9 @@ class LinuxFiles : public Files {
         return Open(path).source;
     }
     char PathSeparator() const override { return '/'; }
+    std::unique_ptr<AppendFile> OpenAppend(const std::string& path) override {
+        return OpenLinuxAppendFile(path);
+    }
 };
 
 OpenedFile Refuse(int fd, FileRefusal why) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "linux_services.h"
 
@@ -27,6 +28,17 @@ class LinuxProcess : public ProcessControl {
     explicit LinuxProcess(std::string argv0) : path_(ExecutableFullPath(argv0)) {}
 
     std::string ExecutablePath() const override { return path_; }
+
+    std::string HostName() const override {
+        char name[HOST_NAME_MAX + 1] = {};
+        if (gethostname(name, sizeof name - 1) != 0) return "";
+        return name;
+    }
+
+    std::int64_t UtcNowMs() const override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    }
 
     // The nearest thing to a real-time priority class: round-robin scheduling at the lowest
     // real-time level if permitted, and the lowest nice value permitted. Never fails.

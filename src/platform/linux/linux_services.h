@@ -16,6 +16,8 @@ std::unique_ptr<VersionInfo> MakeLinuxVersionInfo();
 std::unique_ptr<WorkingDirectory> MakeLinuxWorkingDirectory();
 // Raw bytes of regular files; '/' between directory and file name.
 std::unique_ptr<Files> MakeLinuxFiles();
+// What the file service's OpenAppend does (the simulator's record files too).
+std::unique_ptr<AppendFile> OpenLinuxAppendFile(const std::string& path);
 // What the file service's Open does, with a bound of one's own (the simulator's scenario files).
 OpenedFile OpenRegularFile(const std::string& path, std::uint64_t max_size = kMaxReadFileSize);
 // Plays WAVE images through ALSA (loaded at first use; silent without it or without a

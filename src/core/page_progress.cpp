@@ -1,4 +1,4 @@
-#include "bootmode/page_progress.h"
+#include "core/page_progress.h"
 
 #include <cmath>
 
@@ -8,8 +8,9 @@ constexpr float kBarMin = 0.0f;
 constexpr float kBarMax = 100.0f;
 }  // namespace
 
-float PageProgressStep(std::int32_t end_value, std::int32_t start_address) {
-    const double pages = (static_cast<double>(end_value) - start_address) * (1.0 / 256);
+float PageProgressStep(std::int32_t end_value, std::int32_t start_address,
+                       std::int32_t page_bytes) {
+    const double pages = (static_cast<double>(end_value) - start_address) * (1.0 / page_bytes);
     return static_cast<float>(100.0 / pages);
 }
 

@@ -1,0 +1,115 @@
+#include "record/run_record.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "ports/converter_name.h"
+
+namespace bw {
+namespace {
+
+using nlohmann::json;
+
+const char* ResultName(RunResult result) {
+    switch (result) {
+        case RunResult::kSucceeded:
+            return "ok";
+        case RunResult::kCancelled:
+            return "cancelled";
+        case RunResult::kFailed:
+            break;
+    }
+    return "failed";
+}
+
+json Nullable(const std::optional<std::string>& value) {
+    return value ? json(*value) : json(nullptr);
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : "\n") + text;
+    return joined;
+}
+
+json FirmwareJson(const std::optional<FirmwareFacts>& firmware) {
+    if (!firmware) return nullptr;
+    return {{"path", firmware->path}, {"bytes", firmware->bytes}, {"sha256", firmware->sha256}};
+}
+
+// The civil date of a day count since 1970-01-01 (the proleptic Gregorian calendar), without
+// the C library's time zone machinery.
+struct CivilDate {
+    std::int64_t year;
+    int month;
+    int day;
+};
+
+CivilDate CivilFromDays(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+
+}  // namespace
+
+std::string IsoUtc(std::int64_t utc_ms) {
+    constexpr std::int64_t kDayMs = 86400000;
+    const std::int64_t days = FloorDiv(utc_ms, kDayMs);
+    const std::int64_t in_day = utc_ms - days * kDayMs;
+    const CivilDate date = CivilFromDays(days);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d.%03dZ",
+                  static_cast<long long>(date.year), date.month, date.day,
+                  static_cast<int>(in_day / 3600000), static_cast<int>(in_day / 60000 % 60),
+                  static_cast<int>(in_day / 1000 % 60), static_cast<int>(in_day % 1000));
+    return text;
+}
+
+std::string RecordLine(const RunRecord& r) {
+    const json line = {
+        {"started", IsoUtc(r.started_utc_ms)},
+        {"ended", IsoUtc(r.ended_utc_ms)},
+        {"duration_ms", r.ended_utc_ms - r.started_utc_ms},
+        {"program", r.program},
+        {"host", r.host},
+        {"converter",
+         {{"serial", Nullable(r.converter.serial)},
+          {"location", Nullable(r.converter.location)},
+          {"port", r.converter.port}}},
+        {"firmware", FirmwareJson(r.firmware)},
+        {"mode", r.mode == RunMode::kFast ? "fast" : "normal"},
+        {"result", ResultName(r.result)},
+        {"message", Joined(r.texts)},
+        {"pages", r.pages},
+    };
+    // Bytes that are no UTF-8 (a device's name as it reported it) are replaced, never dropped
+    // silently into an unreadable line.
+    return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+// A converter without a serial number is named by its USB location, which holds '&'.
+ConverterFacts ConverterFactsOf(const std::string& device_name, const std::string& port) {
+    ConverterFacts facts;
+    facts.port = port;
+    const std::optional<ConverterParts> parts = ConverterPartsOf(device_name);
+    if (!parts || parts->whole_part.empty()) return facts;
+    if (parts->whole_part.find('&') != std::string::npos) {
+        facts.location = parts->whole_part;
+    } else {
+        facts.serial = parts->whole_part.substr(0, parts->whole_part.size() - 1);
+    }
+    return facts;
+}
+
+}  // namespace bw

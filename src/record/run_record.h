@@ -1,0 +1,47 @@
+#pragma once
+// The record of one programming run, as a bench keeps it: when, where, which firmware, how it
+// ended. One JSON object a line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/outcome.h"
+
+namespace bw {
+
+struct ConverterFacts {
+    std::optional<std::string> serial;    // the USB serial number as --serial takes it
+    std::optional<std::string> location;  // the USB location, where known
+    std::string port;                     // as the port list shows it
+};
+
+struct FirmwareFacts {
+    std::string path;  // absolute, as the system names it
+    std::uint64_t bytes = 0;
+    std::string sha256;  // of every byte as stored, lower-case hex
+};
+
+struct RunRecord {
+    std::int64_t started_utc_ms = 0;
+    std::int64_t ended_utc_ms = 0;
+    std::string program;  // the version as the caption shows it
+    std::string host;
+    ConverterFacts converter;
+    std::optional<FirmwareFacts> firmware;  // none when the file could not be opened
+    RunMode mode = RunMode::kNormal;
+    RunResult result = RunResult::kFailed;
+    std::vector<std::string> texts;  // the messages that ended the run
+    int pages = 0;
+};
+
+// The record as one line of JSON, with its line break.
+std::string RecordLine(const RunRecord& record);
+// "2026-01-01T00:00:00.000Z" for milliseconds since 1970-01-01T00:00:00Z.
+std::string IsoUtc(std::int64_t utc_ms);
+// The converter's facts from the device name the search chose ("" when a port was picked by
+// hand) and the port.
+ConverterFacts ConverterFactsOf(const std::string& device_name, const std::string& port);
+
+}  // namespace bw

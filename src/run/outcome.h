@@ -1,0 +1,36 @@
+#pragma once
+// How a programming run ended: what its owner needs to end the process, keep a record or
+// fill a bench's row.
+
+#include <string>
+#include <vector>
+
+namespace bw {
+
+enum class RunResult { kSucceeded, kFailed, kCancelled };
+
+// Where the run was when it ended.
+enum class RunStage { kFile, kBootMode, kLink, kErase, kCodeFlash, kDataFlash, kModeRelease };
+
+enum class RunMode { kNormal, kFast };
+
+struct Outcome {
+    RunResult result = RunResult::kFailed;
+    RunStage stage = RunStage::kFile;
+    // The texts of the messages that ended the run, in the order shown ("" for none).
+    std::vector<std::string> texts;
+    // Page frames the board confirmed with a good status.
+    int pages_confirmed = 0;
+    // A failure inside the serial component abandoned the run at the failing call: its owner
+    // has shown the message, and the port is left as it was.
+    bool abandoned = false;
+    // When the outcome was settled (the first message of the ending opened; without one, as
+    // the run ended), on the platform's clock.
+    double settled_ms = 0;
+
+    bool Succeeded() const { return result == RunResult::kSucceeded; }
+    // The process's exit code for this ending.
+    int ExitCode() const { return Succeeded() ? 0 : 1; }
+};
+
+}  // namespace bw

@@ -1,0 +1,34 @@
+#pragma once
+// The programming run as a value: it is given an open port, the firmware file, the board's
+// profile and a view, and returns how it ended. It never ends the process; its owner does
+// that from the outcome.
+
+#include <functional>
+#include <string>
+
+#include "core/board_profile.h"
+#include "platform/comport.h"
+#include "run/outcome.h"
+#include "run/run_view.h"
+
+namespace bw {
+
+struct RunRequest {
+    TComPort& port;         // open, with the line settings of the board
+    std::string port_name;  // as the operator knows it ("COM5"), for the port's messages
+    std::string firmware_path;
+    const BoardProfile& board = kLcdBoard;
+    RunView& view;
+    RunMode mode = RunMode::kNormal;
+    // Called once, with the outcome as it is settled: before the first message of the run's
+    // ending opens, or (without a message) before the run returns.
+    std::function<void(const Outcome&)> settled = {};
+};
+
+// The file stage, then the board stages: boot-mode entry, link set-up, erase and programming,
+// and the release of the mode line. While it runs, the run reports the port's own failures
+// itself (a failure abandons it at the failing call); a halt of the application (a signal, the
+// window closed by the system) passes through it after the outcome was settled as cancelled.
+Outcome ProgramBoard(const RunRequest& request);
+
+}  // namespace bw

@@ -1,0 +1,32 @@
+#include "run/run_port_errors.h"
+
+#include <utility>
+
+namespace bw {
+
+RunPortErrors::RunPortErrors(RunContext& run)
+    : run_(run),
+      saved_error_(std::move(run.port.OnError)),
+      saved_line_error_(std::move(run.port.OnLineError)) {
+    run.port.OnError = [this](TComPort*, EComError&, TComAction& action) {
+        Report("ComPortError:  " + run_.port_name + " !");
+        action = TComAction::caAbort;
+    };
+    run.port.OnLineError = [this](TObject*, TLineErrors) {
+        Report("ComPortLineError:  " + run_.port_name + " !");
+        run_.port.SetActive(false);
+    };
+}
+
+RunPortErrors::~RunPortErrors() {
+    run_.port.OnError = std::move(saved_error_);
+    run_.port.OnLineError = std::move(saved_line_error_);
+}
+
+void RunPortErrors::Report(const std::string& text) {
+    run_.Shown(text);
+    run_.view.Beep();
+    run_.view.ShowError(text);
+}
+
+}  // namespace bw

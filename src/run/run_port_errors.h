@@ -1,0 +1,26 @@
+#pragma once
+// While a run has its port, the port's own failures are the run's to report: a failed call
+// shows "ComPortError" and abandons the run at that call; a line error shows
+// "ComPortLineError" and closes the port, so the run's next call fails. The handlers the port
+// had before are back when the run is over.
+
+#include "run/run_context.h"
+
+namespace bw {
+
+class RunPortErrors {
+  public:
+    explicit RunPortErrors(RunContext& run);
+    ~RunPortErrors();
+    RunPortErrors(const RunPortErrors&) = delete;
+    RunPortErrors& operator=(const RunPortErrors&) = delete;
+
+  private:
+    void Report(const std::string& text);
+
+    RunContext& run_;
+    TComErrorEvent saved_error_;
+    TLineErrorEvent saved_line_error_;
+};
+
+}  // namespace bw

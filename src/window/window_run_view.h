@@ -1,0 +1,34 @@
+#pragma once
+// The window as the view of a run: each of the run's calls is the same control call, in the
+// same order, that the window has always made for it.
+
+#include "run/run_view.h"
+#include "window/main_form.h"
+
+namespace bw {
+
+class WindowRunView : public RunView {
+  public:
+    explicit WindowRunView(TMainForm& form) : form_(form) {}
+
+    void Begin() override;
+    void SetStage(const std::string& text) override;
+    void RepaintStage() override;
+    void SetProgress(int position) override;
+    void SetLamp(Lamp lamp, bool on) override;
+    void RepaintLamp(Lamp lamp) override;
+    void TakeMessages() override;
+    void TakeFocus() override;
+    void Beep() override;
+    void ShowError(const std::string& text) override;
+    void ShowInformation(const std::string& text) override;
+    void Finish() override;
+
+  private:
+    TPanel& Panel(Lamp lamp) const;
+    TComSignal& Signal(Lamp lamp) const;
+
+    TMainForm& form_;
+};
+
+}  // namespace bw
