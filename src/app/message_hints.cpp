@@ -11,7 +11,8 @@ namespace {
 // code); the part found, or nothing when the text is not of that key.
 std::optional<std::string> Matched(const std::string& key, const std::string& text) {
     const std::size_t star = key.find('*');
-    if (star == std::string::npos) return key == text ? std::optional<std::string>("") : std::nullopt;
+    if (star == std::string::npos)
+        return key == text ? std::optional<std::string>("") : std::nullopt;
     const std::string head = key.substr(0, star);
     const std::string tail = key.substr(star + 1);
     if (text.size() < head.size() + tail.size() + 1 || text.rfind(head, 0) != 0 ||
@@ -54,20 +55,22 @@ std::string NoBoardPort(const std::string&, const HintContext& c) {
 std::string PortHeld(const std::string& port, const HintContext& c) {
     const std::string holder = c.holder ? c.holder(port) : "";
     return "Das Programm schließen, das " + Printable(port) + " offen hält" +
-           (holder.empty() ? " (ein Terminalprogramm, ein zweites Brennwerk)" : " (" + holder + ")") +
+           (holder.empty() ? " (ein Terminalprogramm, ein zweites Brennwerk)"
+                           : " (" + holder + ")") +
            ", oder den Wandler neu anstecken; unter Linux braucht der Benutzer Zugriff auf den "
            "Port (Gruppe dialout).";
 }
 
 std::string NoFile(const std::string&, const HintContext& c) {
-    return "Gesucht in " + (c.folder.empty() ? std::string("dem aktuellen Ordner") : Printable(c.folder)) +
+    return "Gesucht in " +
+           (c.folder.empty() ? std::string("dem aktuellen Ordner") : Printable(c.folder)) +
            ": Firmware.mot dorthin legen oder den Ordner angeben (brennwerk --text ORDNER).";
 }
 
 using Hint = std::string (*)(const std::string& part, const HintContext& c);
 
 struct Entry {
-    const char* key;  // the text as shown; "*" for the part that varies
+    const char* key;    // the text as shown; "*" for the part that varies
     const char* fixed;  // the line, when it names nothing that varies
     Hint hint = nullptr;
 };

@@ -13,10 +13,10 @@ namespace bw {
 
 // What the hint may name besides the text.
 struct HintContext {
-    std::string folder;                  // where Firmware.mot was looked for
-    std::optional<std::string> serial;   // --serial as given
-    std::optional<std::string> port;     // --port as given
-    std::vector<std::string> converters; // every converter there, as --list shows them
+    std::string folder;                   // where Firmware.mot was looked for
+    std::optional<std::string> serial;    // --serial as given
+    std::optional<std::string> port;      // --port as given
+    std::vector<std::string> converters;  // every converter there, as --list shows them
     // The program holding a port ("minicom, Prozess 812"), "" where nothing tells.
     std::function<std::string(const std::string& port)> holder;
 };

@@ -12,10 +12,10 @@
 #include "app/message_hints.h"
 #include "app/program_process.h"
 #include "app/terminal_ending.h"
+#include "options/program_options.h"
 #include "platform/application.h"
 #include "platform/linux/linux_interrupts.h"
 #include "platform/qt/qt_backend.h"
-#include "options/program_options.h"
 #include "platform/text/text_backend.h"
 
 namespace bw {
@@ -23,7 +23,8 @@ namespace bw {
 std::optional<int> RefuseWithoutDisplay() {
     const std::optional<std::string> why = UnreachableDisplay();
     if (!why) return std::nullopt;
-    std::fprintf(stderr, "brennwerk: kein Bildschirm gefunden (%s); im Terminal läuft brennwerk --text.\n",
+    std::fprintf(stderr,
+                 "brennwerk: kein Bildschirm gefunden (%s); im Terminal läuft brennwerk --text.\n",
                  why->c_str());
     return kExitUsage;
 }
@@ -39,9 +40,7 @@ int RunTextFace(const std::string& argv0) {
     });
     TextConsoleSettings settings;
     settings.verbose = Verbose();
-    settings.hint = [](const std::string& text) {
-        return MessageHint(text, CurrentHintContext());
-    };
+    settings.hint = [](const std::string& text) { return MessageHint(text, CurrentHintContext()); };
     std::unique_ptr<TextConsole> console = MakeStdioTextConsole(std::move(settings));
     ProgramProcess process;
     PlatformBackends& b = process.backends;

@@ -25,8 +25,9 @@ struct Spelling {
 };
 
 constexpr std::array kFlags = {
-    Spelling{"--fast", "--fast"},   Spelling{"--text", "--text"},   Spelling{"--list", "--list"},
-    Spelling{"--all", "--all"},     Spelling{"--watch", "--watch"}, Spelling{"-v", "--verbose"},
+    Spelling{"--fast", "--fast"},       Spelling{"--text", "--text"},
+    Spelling{"--list", "--list"},       Spelling{"--all", "--all"},
+    Spelling{"--watch", "--watch"},     Spelling{"-v", "--verbose"},
     Spelling{"--verbose", "--verbose"},
 };
 constexpr std::array kValued = {"--serial", "--port", "--log"};

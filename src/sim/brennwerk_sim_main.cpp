@@ -17,6 +17,7 @@
 
 #include "platform/application.h"
 #include "platform/linux/linux_interrupts.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/text/text_backend.h"
 #include "sim/scenario_tool.h"
 #include "sim/simulation.h"
@@ -104,6 +105,13 @@ int main(int argc, char** argv) {
     if (cl.help) {
         std::cout << kUsage << kHelp;
         return kRan;
+    }
+    if (cl.options.gui) {
+        if (const std::optional<std::string> why = bw::UnreachableDisplay()) {
+            std::cerr << "brennwerk-sim: kein Bildschirm gefunden (" << *why
+                      << "); im Terminal läuft brennwerk-sim --text.\n";
+            return kUnusable;
+        }
     }
     std::unique_ptr<bw::InterruptWatch> interrupts;
     std::atomic<bool> over{false};

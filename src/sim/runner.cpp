@@ -140,9 +140,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     TextConsoleSettings settings;
     settings.verbose = options.verbose || parsed.options.verbose;
     settings.width = options.text_width;
-    settings.hint = [](const std::string& text) {
-        return MessageHint(text, CurrentHintContext());
-    };
+    settings.hint = [](const std::string& text) { return MessageHint(text, CurrentHintContext()); };
     TextConsole console(text_out, text_err, options.text_terminal, std::move(settings));
     std::unique_ptr<WindowSystem> windows =
         text_face ? MakeTextWindowSystem(console) : MakeQtWindowSystem();

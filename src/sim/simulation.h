@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 namespace bw::sim {
 
 // An unusable scenario; `field` names the offending field (for example "board.cts").

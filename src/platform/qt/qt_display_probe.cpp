@@ -69,7 +69,8 @@ std::optional<std::string> UnreachableDisplay() {
     if (x.empty() && wayland.empty()) return "DISPLAY und WAYLAND_DISPLAY sind leer";
     std::string why;
     if (!x.empty()) why = "DISPLAY " + Shown(x);
-    if (!wayland.empty()) why += (why.empty() ? "WAYLAND_DISPLAY " : ", WAYLAND_DISPLAY ") + Shown(wayland);
+    if (!wayland.empty())
+        why += (why.empty() ? "WAYLAND_DISPLAY " : ", WAYLAND_DISPLAY ") + Shown(wayland);
     return why + " antwortet nicht";
 }
 
