@@ -93,10 +93,17 @@ std::string UsageText(CommandLineSystem system) {
                 ? "  --port P     nur den Wandler am Port P nehmen (COM7 oder \\\\.\\COM7)\n"
                 : "  --port P     nur den Wandler am Port P nehmen (ttyUSB1 oder /dev/ttyUSB1)\n";
     text +=
-        "  --list       die Wandler auflisten, die die Suche nehmen würde\n"
+        "  --list       die Wandler auflisten, die die Suche nehmen würde (Seriennummer,\n"
+        "               Port, USB-Ort); Exit-Status 1, wenn keiner angeschlossen ist\n"
         "  --fast       schnell programmieren: die Platine fragen statt fest zu warten\n"
-        "  --help       diesen Text zeigen\n"
-        "  --version    die Version zeigen\n";
+        "  --log FILE   ein Protokoll jedes Laufs an FILE anhängen (eine JSON-Zeile je Lauf)\n"
+        "  --all        jeden gefundenen Wandler programmieren, alle nebeneinander\n"
+        "  --watch      wie --all, auch jeden Wandler, der später angesteckt wird\n";
+    if (!windows) text += "  -v, --verbose  im Terminal auch die Lampen zeigen (Reset, P-Mode)\n";
+    text +=
+        "  -h, --help   diesen Text zeigen\n"
+        "  -V, --version  die Version zeigen\n"
+        "Werte auch als --serial=S, --port=P, --log=FILE.\n";
     return text;
 }
 

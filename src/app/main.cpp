@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/converter_listing.h"
 #include "app/linux_system.h"
 #include "app/program_process.h"
 #include "app/text_main.h"
@@ -25,8 +26,10 @@ int ListConvertersAndEnd() {
     b.registry = MakeLinuxRegistry();
     b.devices = MakeLinuxDeviceNamespace();
     InstallPlatform(b.View());
-    for (const std::string& line : ListConverters(CurrentPortFilter())) std::puts(line.c_str());
-    return 0;
+    const ConverterListing listing = AnswerConverterList(ListConverters(CurrentPortFilter()));
+    for (const std::string& line : listing.out) std::puts(line.c_str());
+    if (!listing.err.empty()) std::fprintf(stderr, "brennwerk: %s\n", listing.err.c_str());
+    return listing.exit_code;
 }
 
 }  // namespace

@@ -9,29 +9,23 @@
 
 #include "app/command_line.h"
 #include "app/linux_system.h"
+#include "app/message_hints.h"
 #include "app/program_process.h"
 #include "app/terminal_ending.h"
+#include "options/program_options.h"
 #include "platform/application.h"
 #include "platform/linux/linux_interrupts.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/text/text_backend.h"
 
 namespace bw {
-namespace {
-
-bool Named(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-
-}  // namespace
 
 std::optional<int> RefuseWithoutDisplay() {
-    if (Named("DISPLAY") || Named("WAYLAND_DISPLAY") || Named("QT_QPA_PLATFORM"))
-        return std::nullopt;
-    std::fputs(
-        "brennwerk: kein Bildschirm gefunden (DISPLAY und WAYLAND_DISPLAY sind leer); "
-        "im Terminal läuft brennwerk --text.\n",
-        stderr);
+    const std::optional<std::string> why = UnreachableDisplay();
+    if (!why) return std::nullopt;
+    std::fprintf(stderr,
+                 "brennwerk: kein Bildschirm gefunden (%s); im Terminal läuft brennwerk --text.\n",
+                 why->c_str());
     return kExitUsage;
 }
 
@@ -44,7 +38,10 @@ int RunTextFace(const std::string& argv0) {
         while (!HaltRunningApplication(HaltReason::Terminated, kExitBySignal + signal) && !over)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
-    std::unique_ptr<TextConsole> console = MakeStdioTextConsole();
+    TextConsoleSettings settings;
+    settings.verbose = Verbose();
+    settings.hint = [](const std::string& text) { return MessageHint(text, CurrentHintContext()); };
+    std::unique_ptr<TextConsole> console = MakeStdioTextConsole(std::move(settings));
     ProgramProcess process;
     PlatformBackends& b = process.backends;
     b.windows = MakeTextWindowSystem(*console);

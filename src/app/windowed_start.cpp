@@ -3,14 +3,16 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/converter_listing.h"
 #include "options/program_options.h"
 
 namespace bw {
 
 std::string ConverterListText(const std::vector<std::string>& lines) {
-    if (lines.empty()) return "Kein USB-Seriell-Wandler gefunden.";
-    std::string text = "USB-Seriell-Wandler (Seriennummer, Port, USB-Ort):";
-    for (const std::string& line : lines) text += "\n" + line;
+    const ConverterListing listing = AnswerConverterList(lines);
+    if (listing.out.empty()) return listing.err;
+    std::string text;
+    for (const std::string& line : listing.out) text += (text.empty() ? "" : "\n") + line;
     return text;
 }
 
@@ -23,8 +25,11 @@ int RunWindowedCommandLine(const std::vector<std::string>& arguments, const Wind
         return answer->exit_code;
     }
     if (ConverterListAsked()) {
-        entry.show_box(false, kInformationBoxCaption, ConverterListText(entry.list_converters()));
-        return 0;
+        const std::vector<std::string> lines = entry.list_converters();
+        const bool none = lines.empty();
+        entry.show_box(none, none ? kErrorBoxCaption : kInformationBoxCaption,
+                       ConverterListText(lines));
+        return AnswerConverterList(lines).exit_code;
     }
     return entry.run_window();
 }

@@ -149,6 +149,12 @@ void EventLog::OnPortError(const std::string& text) {
     Add(e);
 }
 
+void EventLog::List(const std::vector<std::string>& converters) {
+    Event e = Make("list");
+    e["converters"] = converters;
+    Add(e);
+}
+
 void EventLog::OnExit(int code) {
     exit_code_ = code;
     Event e = Make("exit");

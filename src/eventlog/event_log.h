@@ -30,6 +30,8 @@ class EventLog : public EventObserver {
     // The last line, at log time `t`: how the run ended and what the board holds (its
     // summary, as BoardSummary gives it).
     void End(double t, const std::string& state, const nlohmann::ordered_json& board);
+    // What `--list` printed: one entry per converter line, without the heading.
+    void List(const std::vector<std::string>& converters);
 
     void OnWindow(const std::string& caption, int width, int height, bool visible) override;
     void OnBeep() override;

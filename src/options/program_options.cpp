@@ -1,5 +1,7 @@
 #include "options/program_options.h"
 
+#include <array>
+
 namespace bw {
 namespace {
 
@@ -16,11 +18,67 @@ std::string Quoted(const std::string& option) {
     return "\"" + option + "\"";
 }
 
+// One option as it may be spelled; `name` is the spelling its refusals give.
+struct Spelling {
+    const char* spelled;
+    const char* name;
+};
+
+constexpr std::array kFlags = {
+    Spelling{"--fast", "--fast"},       Spelling{"--text", "--text"},
+    Spelling{"--list", "--list"},       Spelling{"--all", "--all"},
+    Spelling{"--watch", "--watch"},     Spelling{"-v", "--verbose"},
+    Spelling{"--verbose", "--verbose"},
+};
+constexpr std::array kValued = {"--serial", "--port", "--log"};
+
+// Options that make no sense beside --list, which only names the converters and ends: it
+// opens no port, runs nothing and shows no face.
+constexpr std::array kNotWithList = {"--fast", "--text", "--log", "--all", "--watch"};
+
+const char* FlagName(const std::string& spelled) {
+    for (const Spelling& s : kFlags)
+        if (spelled == s.spelled) return s.name;
+    return nullptr;
+}
+
+bool& FlagOf(ProgramOptions& o, const std::string& name) {
+    if (name == "--fast") return o.fast;
+    if (name == "--text") return o.text;
+    if (name == "--list") return o.list;
+    if (name == "--all") return o.all;
+    if (name == "--watch") return o.watch;
+    return o.verbose;
+}
+
+std::optional<std::string>* ValueOf(ProgramOptions& o, const std::string& name) {
+    if (name == "--serial") return &o.serial;
+    if (name == "--port") return &o.port;
+    if (name == "--log") return &o.log;
+    return nullptr;
+}
+
+bool IsValued(const std::string& name) {
+    for (const char* v : kValued)
+        if (name == v) return true;
+    return false;
+}
+
+// Empty when the options go together, else the refusal's reason.
+std::string ClashWithList(const std::vector<std::string>& seen) {
+    for (const std::string& name : seen)
+        for (const char* clash : kNotWithList)
+            if (name == clash)
+                return "--list zeigt nur die Wandler und endet; " + Quoted(name) +
+                       " passt nicht dazu.";
+    return "";
+}
+
 }  // namespace
 
 ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
     ParsedOptions parsed;
-    std::vector<std::string> seen;
+    std::vector<std::string> seen;  // the options given, by the names their refusals give
     auto first_time = [&](const std::string& option) {
         for (const std::string& s : seen)
             if (s == option) return false;
@@ -42,31 +100,37 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
             parsed.action = ParsedOptions::Action::ShowHelp;
             return parsed;
         }
-        if (a == "--version") {
+        if (a == "--version" || a == "-V") {
             parsed.action = ParsedOptions::Action::ShowVersion;
             return parsed;
         }
-        bool* flag = a == "--fast"   ? &parsed.options.fast
-                     : a == "--text" ? &parsed.options.text
-                     : a == "--list" ? &parsed.options.list
-                                     : nullptr;
-        std::optional<std::string>* value = a == "--serial" ? &parsed.options.serial
-                                            : a == "--port" ? &parsed.options.port
-                                                            : nullptr;
-        if (!flag && !value)
-            return Refuse("unbekannte Option " + Quoted(a) +
+        // "--serial=S": the value after the first "=".
+        const std::size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+        const std::string spelled = a.substr(0, equals);
+        const char* flag = FlagName(spelled);
+        if (!flag && !IsValued(spelled))
+            return Refuse("unbekannte Option " + Quoted(spelled) +
                           " (brennwerk --help zeigt den Aufruf).");
-        if (!first_time(a)) return Refuse("Option " + Quoted(a) + " ist doppelt angegeben.");
+        const std::string name = flag ? flag : spelled;
+        if (!first_time(name)) return Refuse("Option " + Quoted(name) + " ist doppelt angegeben.");
         if (flag) {
-            *flag = true;
+            if (equals != std::string::npos)
+                return Refuse("Option " + Quoted(name) + " nimmt keinen Wert.");
+            FlagOf(parsed.options, name) = true;
             continue;
         }
-        // A following option is never taken for the value: "--serial --fast" lacks one.
-        if (i + 1 >= arguments.size() || arguments[i + 1].empty() ||
-            arguments[i + 1].rfind("--", 0) == 0)
-            return Refuse("Option " + Quoted(a) + " braucht einen Wert.");
-        *value = arguments[++i];
+        std::string value;
+        if (equals != std::string::npos) {
+            value = a.substr(equals + 1);
+        } else if (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) {
+            // A following option is never taken for the value: "--serial --fast" lacks one.
+            value = arguments[++i];
+        }
+        if (value.empty()) return Refuse("Option " + Quoted(name) + " braucht einen Wert.");
+        *ValueOf(parsed.options, name) = value;
     }
+    if (parsed.options.list)
+        if (std::string clash = ClashWithList(seen); !clash.empty()) return Refuse(clash);
     return parsed;
 }
 

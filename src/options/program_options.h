@@ -15,6 +15,10 @@ struct ProgramOptions {
     bool fast = false;                  // --fast: ask the board instead of waiting
     bool text = false;                  // --text: the terminal face instead of the window
     bool list = false;                  // --list: list the converters and end
+    std::optional<std::string> log;     // --log FILE: a record of each run appended to FILE
+    bool all = false;                   // --all: every converter found, side by side
+    bool watch = false;                 // --watch: as --all, and those plugged in later
+    bool verbose = false;               // -v, --verbose: the terminal face shows the lamps too
 };
 
 // What a command line asks for.
@@ -26,8 +30,10 @@ struct ParsedOptions {
     std::string refusal;                  // Refuse: one line naming the offending option
 };
 
-// Reads the arguments (without argument 0). An unknown option, an option given twice and an
-// option without its value are refused; "--" ends the options.
+// Reads the arguments (without argument 0). A value follows its option as the next argument
+// or after "=" ("--serial=S"). An unknown option, an option given twice, an option without
+// its value, a value given to an option that takes none and an option that means nothing
+// beside --list are refused; "--" ends the options.
 ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments);
 
 // The options in force in this process (all off until set).
@@ -49,6 +55,18 @@ inline bool TextFaceAsked() {
 }
 inline bool ConverterListAsked() {
     return CurrentOptions().list;
+}
+inline const std::optional<std::string>& LogFile() {
+    return CurrentOptions().log;
+}
+inline bool AllConverters() {
+    return CurrentOptions().all;
+}
+inline bool Watch() {
+    return CurrentOptions().watch;
+}
+inline bool Verbose() {
+    return CurrentOptions().verbose;
 }
 
 }  // namespace bw

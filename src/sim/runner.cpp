@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/converter_listing.h"
+#include "app/message_hints.h"
 #include "app/terminal_ending.h"
 #include "app/winmain.h"
 #include "eventlog/event_log.h"
@@ -11,6 +13,8 @@
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/text/text_backend.h"
+#include "ports/converter_list.h"
+#include "ports/port_filter.h"
 #include "sim/board_summary.h"
 #include "sim/scenario.h"
 #include "sim/sim_dialogs.h"
@@ -65,18 +69,49 @@ class Discard : public std::streambuf {
     int overflow(int c) override { return c == EOF ? 0 : c; }
 };
 
-// A refused option ends the program before its window exists: the log holds its exit alone.
-RunResult UsageErrorRun(SimPc& pc, const std::string& refusal, std::ostream* log) {
+// The run of a process that ends before its window exists, with `code`; `before_exit` adds
+// what it logged first.
+RunResult EndedEarly(SimPc& pc, int code, std::ostream* log,
+                     const std::function<void(EventLog&)>& before_exit = {}) {
     EventLog events(pc.clock(), log);
     events.SetOrigin(pc.clock().Now());
-    events.OnExit(kProgramUsageError);
+    if (before_exit) before_exit(events);
+    events.OnExit(code);
     RunResult result;
     result.end_state = "ended";
     events.End(0, result.end_state, BoardSummary(pc.board()));
     result.events = events.Events();
     result.exit_code = events.ExitCode();
     std::copy(pc.board().Flash().begin(), pc.board().Flash().end(), result.flash.begin());
+    return result;
+}
+
+// A refused option ends the program before its window exists: the log holds its exit alone.
+RunResult UsageErrorRun(SimPc& pc, const std::string& refusal, std::ostream* log) {
+    RunResult result = EndedEarly(pc, kProgramUsageError, log);
     result.usage_error = refusal;
+    return result;
+}
+
+// --list: the converters of the simulated PC, as the program prints them, and in the log.
+RunResult ListRun(SimPc& pc, const ProgramOptions& options, std::ostream& out, std::ostream& err,
+                  std::ostream* log) {
+    std::vector<std::string> lines;
+    {
+        const Platform saved = bw::Services();
+        InstallPlatform(pc.Services());
+        OptionsInForce in_force(options);
+        lines = ListConverters(CurrentPortFilter());
+        InstallPlatform(saved);
+    }
+    const ConverterListing listing = AnswerConverterList(lines);
+    for (const std::string& line : listing.out) out << line << '\n';
+    if (!listing.err.empty()) err << "brennwerk: " << listing.err << '\n';
+    out << std::flush;
+    err << std::flush;
+    RunResult result =
+        EndedEarly(pc, listing.exit_code, log, [&](EventLog& events) { events.List(lines); });
+    result.terminal_status = listing.exit_code;
     return result;
 }
 
@@ -89,6 +124,11 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     SimPc pc(scenario, options.realtime);
     if (parsed.action == ParsedOptions::Action::Refuse)
         return UsageErrorRun(pc, parsed.refusal, log);
+    Discard discard;
+    std::ostream unseen(&discard);
+    std::ostream& text_err = options.text_err ? *options.text_err : unseen;
+    std::ostream& text_out = options.text_out ? *options.text_out : unseen;
+    if (parsed.options.list) return ListRun(pc, parsed.options, text_out, text_err, log);
     const bool text_face = options.text || parsed.options.text;
     if (!options.gui && !text_face) {
         // Headless: Qt draws into memory; no display is needed. Its complaints about what a
@@ -97,11 +137,11 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
         setenv("QT_LOGGING_RULES", "default.warning=false", 0);
     }
 
-    Discard discard;
-    std::ostream unseen(&discard);
-    std::ostream& text_err = options.text_err ? *options.text_err : unseen;
-    TextConsole console(options.text_out ? *options.text_out : unseen, text_err,
-                        options.text_terminal);
+    TextConsoleSettings settings;
+    settings.verbose = options.verbose || parsed.options.verbose;
+    settings.width = options.text_width;
+    settings.hint = [](const std::string& text) { return MessageHint(text, CurrentHintContext()); };
+    TextConsole console(text_out, text_err, options.text_terminal, std::move(settings));
     std::unique_ptr<WindowSystem> windows =
         text_face ? MakeTextWindowSystem(console) : MakeQtWindowSystem();
     std::unique_ptr<Dialogs> dialogs;
@@ -162,8 +202,11 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
         // The process ended: by ExitProcess, or by its message loop ending (window closed).
         result.end_state = "ended";
         if (text_face) {
-            code = EndTerminalRun(code, console.FailureShown(),
-                                  interrupted ? options.interrupt_signal : 0, text_err);
+            const int real = options.real_interrupt ? options.real_interrupt() : 0;
+            const int signal = interrupted ? options.interrupt_signal : real;
+            console.Finish();  // the cursor off the progress line
+            code = EndTerminalRun(code, console.FailureShown(), signal, text_err);
+            console.Finish();
             result.terminal_status = code;
         }
         if (!events.ExitCode()) events.OnExit(code);

@@ -91,12 +91,20 @@ std::vector<Case> Cases() {
          "Code-Flash programmieren\n\r" + kBar40 + "\x1b[K\n",
          "Code-Flash programmieren\n" + kBar40 + "\n",
          "Fehler: ComPortError:  ttyUSB0 ! Der Port ist weg.\n"},
-        {"the success box and an unexpected error keep their captions",
+        {"the verdict on the output stream (a log of the run keeps it), errors on the other",
          {Box(DialogKind::Information, "Information", "Programmierung erfolgreich beendet!"),
           Box(DialogKind::Exception, "Brennwerk", "Zugriffsverletzung."), Finish()},
-         "",
-         "",
-         "Information: Programmierung erfolgreich beendet!\nBrennwerk: Zugriffsverletzung.\n"},
+         "Information: Programmierung erfolgreich beendet!\n",
+         "Information: Programmierung erfolgreich beendet!\n",
+         "Brennwerk: Zugriffsverletzung.\n"},
+        {"the verdict ends a bar first",
+         {Status("Code-Flash programmieren"), Progress(100),
+          Box(DialogKind::Information, "Information", "Programmierung erfolgreich beendet!")},
+         "Code-Flash programmieren\n\r" + kBar100 +
+             "\x1b[K\nInformation: Programmierung erfolgreich beendet!\n",
+         "Code-Flash programmieren\n" + kBar100 +
+             "\nInformation: Programmierung erfolgreich beendet!\n",
+         ""},
     };
 }
 
@@ -104,13 +112,93 @@ TEST(TextConsole, RendersEachShownThing) {
     for (const Case& c : Cases()) {
         for (bool terminal : {true, false}) {
             std::ostringstream out, err;
-            TextConsole console(out, err, terminal);
+            TextConsoleSettings verbose;
+            verbose.verbose = true;
+            TextConsole console(out, err, terminal, verbose);
             for (const Step& step : c.steps) step(console);
             EXPECT_EQ(out.str(), terminal ? c.terminal_out : c.pipe_out)
                 << c.name << (terminal ? " (terminal)" : " (pipe)");
             EXPECT_EQ(err.str(), c.err) << c.name;
         }
     }
+}
+
+TEST(TextConsole, TheLampsOnlyWhenAskedFor) {
+    std::ostringstream out, err;
+    TextConsole console(out, err, false);
+    console.Lamp("Reset", true);
+    console.Lamp("P-Mode", true);
+    console.Status("Connect");
+    console.Lamp("Reset", false);
+    EXPECT_EQ(out.str(), "Connect\n");
+}
+
+// After each error text, as the window shows it, one line on what to do; none after the
+// verdict, none where the table has nothing.
+TEST(TextConsole, AHintFollowsAnErrorText) {
+    std::ostringstream out, err;
+    TextConsoleSettings settings;
+    settings.hint = [](const std::string& text) {
+        return text == "Keinen ComPort auf dem PC gefunden!" ? "Den Wandler anstecken." : "";
+    };
+    TextConsole console(out, err, false, settings);
+    console.Message(DialogKind::Error, "Fehler", "Keinen ComPort auf dem PC gefunden!");
+    console.Message(DialogKind::Error, "Fehler", "Etwas anderes!");
+    console.Message(DialogKind::Information, "Information", "Keinen ComPort auf dem PC gefunden!");
+    EXPECT_EQ(err.str(),
+              "Fehler: Keinen ComPort auf dem PC gefunden!\nAbhilfe: Den Wandler anstecken.\n"
+              "Fehler: Etwas anderes!\n");
+}
+
+// A bar drawn in place that is wider than the terminal wraps, and every redraw then adds a
+// line. It is cut to the width less one column (some terminals wrap on the last one): the
+// stage text first, then the bar; below 20 columns the progress comes as whole lines.
+TEST(TextConsole, TheBarFitsTheTerminalsWidth) {
+    struct Case {
+        int columns;
+        std::string drawn;  // the 40 % redraw, between "\r" and "\x1b[K"
+    };
+    const std::vector<Case> table = {
+        {0, kBar40},
+        {100, kBar40},
+        {55, kBar40},
+        {54, "[########            ]  40 %  Code-Flash programmier…"},
+        {40, "[########            ]  40 %  Code-Fla…"},
+        {33, "[########            ]  40 %  C…"},
+        {32, "[########            ]  40 %"},
+        {29, "[########            ]  40 %"},
+        {28, "[#######            ]  40 %"},
+        {20, "[####       ]  40 %"},
+    };
+    for (const Case& c : table) {
+        std::ostringstream out, err;
+        TextConsoleSettings settings;
+        settings.width = [&c] { return c.columns; };
+        TextConsole console(out, err, true, settings);
+        console.Status("Code-Flash programmieren");
+        console.Progress(40);
+        const std::string got = out.str();
+        const std::size_t from = got.find('\r') + 1;
+        EXPECT_EQ(got.substr(from, got.find("\x1b[K") - from), c.drawn) << c.columns;
+    }
+}
+
+TEST(TextConsole, BelowTwentyColumnsOnlyWholeLines) {
+    std::ostringstream out, err;
+    int columns = 80;
+    TextConsoleSettings settings;
+    settings.width = [&columns] { return columns; };
+    TextConsole console(out, err, true, settings);
+    console.Status("Flash löschen");
+    console.Progress(5);
+    columns = 19;  // made narrower during the run
+    console.Progress(12);
+    console.Progress(15);
+    console.Progress(20);
+    EXPECT_EQ(out.str(),
+              "Flash löschen\n\r[#                   ]   5 %  Flash löschen\x1b[K\n"
+              "[##                  ]  10 %  Flash löschen\n"
+              "[####                ]  20 %  Flash löschen\n");
 }
 
 TEST(TextConsole, RemembersWhetherAFailureOrTheSuccessWasShown) {

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--version"}, Action::ShowVersion, "", ""},
         Case{{"--help"}, Action::ShowHelp, "", ""}, Case{{"-h"}, Action::ShowHelp, "", ""},
         Case{{"fw", "--version"}, Action::ShowVersion, "", ""},
-        Case{{"--verbose"}, Action::Refuse, "", "unbekannte Option \"--verbose\""},
+        Case{{"--verbos"}, Action::Refuse, "", "unbekannte Option \"--verbos\""},
         Case{{"-x", "fw"}, Action::Refuse, "", "unbekannte Option \"-x\""},
         Case{{"-fw"}, Action::Refuse, "", "unbekannte Option \"-fw\""},
         Case{{"/home/op/gone"}, Action::Refuse, "", "\"/home/op/gone\" gibt es nicht"},

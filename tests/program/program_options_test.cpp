@@ -26,6 +26,16 @@ ProgramOptions With(std::optional<std::string> serial, std::optional<std::string
     return ProgramOptions{std::move(serial), std::move(port), fast, text, list};
 }
 
+// The options that are parsed now and acted on elsewhere.
+ProgramOptions Later(std::optional<std::string> log, bool all, bool watch, bool verbose) {
+    ProgramOptions o;
+    o.log = std::move(log);
+    o.all = all;
+    o.watch = watch;
+    o.verbose = verbose;
+    return o;
+}
+
 const ProgramOptions kNone{};
 
 class ProgramOptionCases : public ::testing::TestWithParam<Case> {};
@@ -46,42 +56,192 @@ TEST_P(ProgramOptionCases, Parse) {
     EXPECT_EQ(got.options.fast, c.options.fast);
     EXPECT_EQ(got.options.text, c.options.text);
     EXPECT_EQ(got.options.list, c.options.list);
+    EXPECT_EQ(got.options.log, c.options.log);
+    EXPECT_EQ(got.options.all, c.options.all);
+    EXPECT_EQ(got.options.watch, c.options.watch);
+    EXPECT_EQ(got.options.verbose, c.options.verbose);
     EXPECT_EQ(got.positional, c.positional);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ProgramOptionCases,
-    ::testing::Values(
-        Case{{}, Action::Run, kNone, {}, ""},
-        Case{{"--text"}, Action::Run, With({}, {}, false, true, false), {}, ""},
-        Case{{"--fast", "--list"}, Action::Run, With({}, {}, true, false, true), {}, ""},
-        Case{{"--serial", "A6008isP"},
-             Action::Run,
-             With("A6008isP", {}, false, false, false),
-             {},
-             ""},
-        Case{{"--port", "ttyUSB1", "--serial", "FT1", "fw"},
-             Action::Run,
-             With("FT1", "ttyUSB1", false, false, false),
-             {"fw"},
-             ""},
-        Case{{"fw", "--text", "--port", "/dev/ttyUSB1"},
-             Action::Run,
-             With({}, "/dev/ttyUSB1", false, true, false),
-             {"fw"},
-             ""},
-        Case{{"--", "--text"}, Action::Run, kNone, {"--text"}, ""},
-        Case{{"-"}, Action::Run, kNone, {"-"}, ""},
-        Case{{"--text", "--help"}, Action::ShowHelp, kNone, {}, ""},
-        Case{{"--version"}, Action::ShowVersion, kNone, {}, ""},
-        Case{{"--txt"}, Action::Refuse, kNone, {}, "unbekannte Option \"--txt\""},
-        Case{{"--serial=A6008isP"}, Action::Refuse, kNone, {}, "unbekannte Option"},
-        Case{{"-t"}, Action::Refuse, kNone, {}, "unbekannte Option \"-t\""},
-        Case{{"--text", "--text"}, Action::Refuse, kNone, {}, "\"--text\" ist doppelt"},
-        Case{{"--port", "a", "--port", "a"}, Action::Refuse, kNone, {}, "\"--port\" ist doppelt"},
-        Case{{"--serial"}, Action::Refuse, kNone, {}, "\"--serial\" braucht einen Wert"},
-        Case{{"--serial", ""}, Action::Refuse, kNone, {}, "\"--serial\" braucht einen Wert"},
-        Case{{"--port", "--text"}, Action::Refuse, kNone, {}, "\"--port\" braucht einen Wert"}));
+INSTANTIATE_TEST_SUITE_P(Table, ProgramOptionCases,
+                         ::testing::Values(Case{{}, Action::Run, kNone, {}, ""},
+                                           Case{{"--text"},
+                                                Action::Run,
+                                                With({}, {}, false, true, false),
+                                                {},
+                                                ""},
+                                           Case{{"--fast", "--text"},
+                                                Action::Run,
+                                                With({}, {}, true, true, false),
+                                                {},
+                                                ""},
+                                           Case{{"--serial", "A6008isP"},
+                                                Action::Run,
+                                                With("A6008isP", {}, false, false, false),
+                                                {},
+                                                ""},
+                                           Case{{"--port", "ttyUSB1", "--serial", "FT1", "fw"},
+                                                Action::Run,
+                                                With("FT1", "ttyUSB1", false, false, false),
+                                                {"fw"},
+                                                ""},
+                                           Case{{"fw", "--text", "--port", "/dev/ttyUSB1"},
+                                                Action::Run,
+                                                With({}, "/dev/ttyUSB1", false, true, false),
+                                                {"fw"},
+                                                ""},
+                                           Case{{"--", "--text"},
+                                                Action::Run,
+                                                kNone,
+                                                {"--text"},
+                                                ""},
+                                           Case{{"-"}, Action::Run, kNone, {"-"}, ""},
+                                           Case{{"--text", "--help"},
+                                                Action::ShowHelp,
+                                                kNone,
+                                                {},
+                                                ""},
+                                           Case{{"--version"}, Action::ShowVersion, kNone, {}, ""},
+                                           Case{{"--txt"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "unbekannte Option \"--txt\""},
+                                           // As people type them: the value after "=", -V, -v.
+                                           Case{{"--serial=A6008isP", "--port=ttyUSB1"},
+                                                Action::Run,
+                                                With("A6008isP", "ttyUSB1", false, false, false),
+                                                {},
+                                                ""},
+                                           Case{{"--port=a=b"},
+                                                Action::Run,
+                                                With({}, "a=b", false, false, false),
+                                                {},
+                                                ""},
+                                           Case{{"-V"}, Action::ShowVersion, kNone, {}, ""},
+                                           Case{{"--log", "runs.jsonl", "--all", "-v"},
+                                                Action::Run,
+                                                Later("runs.jsonl", true, false, true),
+                                                {},
+                                                ""},
+                                           Case{{"--log=/tmp/r.jsonl", "--watch", "--verbose"},
+                                                Action::Run,
+                                                Later("/tmp/r.jsonl", false, true, true),
+                                                {},
+                                                ""},
+                                           Case{{"--serial="},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--serial\" braucht einen Wert"},
+                                           Case{{"--log"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--log\" braucht einen Wert"},
+                                           Case{{"--log", "--all"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--log\" braucht einen Wert"},
+                                           Case{{"--log=a", "--log", "b"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--log\" ist doppelt"},
+                                           Case{{"-v", "--verbose"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--verbose\" ist doppelt"},
+                                           Case{{"--watch", "--watch"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--watch\" ist doppelt"},
+                                           Case{{"--fast=1"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--fast\" nimmt keinen Wert"},
+                                           Case{{"--seriell=A"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "unbekannte Option \"--seriell\""},
+                                           Case{
+                                               {"-vv"},
+                                               Action::Refuse,
+                                               kNone,
+                                               {},
+                                               "unbekannte Option \"-vv\""},
+                                           // --list names the converters and ends; what would run
+                                           // or show something is refused.
+                                           Case{{"--list", "--serial=A6008isP", "-v"},
+                                                Action::Run,
+                                                [] {
+                                                    ProgramOptions o =
+                                                        With("A6008isP", {}, false, false, true);
+                                                    o.verbose = true;
+                                                    return o;
+                                                }(),
+                                                {},
+                                                ""},
+                                           Case{{"--list", "--fast"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--fast\" passt nicht dazu"},
+                                           Case{{"--text", "--list"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--text\" passt nicht dazu"},
+                                           Case{{"--list", "--all"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--all\" passt nicht dazu"},
+                                           Case{{"--watch", "--list"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--watch\" passt nicht dazu"},
+                                           Case{{"--list", "--log=x"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--log\" passt nicht dazu"},
+                                           Case{{"-t"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "unbekannte Option \"-t\""},
+                                           Case{{"--text", "--text"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--text\" ist doppelt"},
+                                           Case{{"--port", "a", "--port", "a"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--port\" ist doppelt"},
+                                           Case{{"--serial"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--serial\" braucht einen Wert"},
+                                           Case{{"--serial", ""},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--serial\" braucht einen Wert"},
+                                           Case{{"--port", "--text"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--port\" braucht einen Wert"}));
 
 TEST(ProgramOptions, TheOptionsInForceAreReadThroughTheirNames) {
     const ProgramOptions saved = CurrentOptions();
@@ -91,6 +251,11 @@ TEST(ProgramOptions, TheOptionsInForceAreReadThroughTheirNames) {
     EXPECT_TRUE(FastRunAsked());
     EXPECT_TRUE(TextFaceAsked());
     EXPECT_FALSE(ConverterListAsked());
+    EXPECT_EQ(LogFile(), std::nullopt);
+    EXPECT_FALSE(AllConverters() || Watch() || Verbose());
+    SetCurrentOptions(Later("runs.jsonl", true, true, true));
+    EXPECT_EQ(LogFile(), "runs.jsonl");
+    EXPECT_TRUE(AllConverters() && Watch() && Verbose());
     SetCurrentOptions(saved);
 }
 

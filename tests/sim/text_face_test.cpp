@@ -21,10 +21,13 @@ struct TextRun {
     std::string out, err;
 };
 
-TextRun InTerminal(const json& scenario, int signal = 0, double at_ms = 0) {
+TextRun InTerminal(const json& scenario, int signal = 0, double at_ms = 0, bool verbose = true,
+                   bool terminal = false) {
     std::ostringstream out, err;
     RunOptions options;
     options.text = true;
+    options.verbose = verbose;
+    options.text_terminal = terminal;
     options.text_out = &out;
     options.text_err = &err;
     options.interrupt_signal = signal;
@@ -72,7 +75,9 @@ TEST(TextFace, AFullRunPrintsItsStagesAndLogsWhatTheWindowLogs) {
         return l.find("%  Code-Flash programmieren") != std::string::npos;
     });
     EXPECT_EQ(bars, 10) << "one line per 10 % when standard output is no terminal";
-    EXPECT_EQ(text.err, "Information: Programmierung erfolgreich beendet!\n");
+    EXPECT_EQ(out.back(), "Information: Programmierung erfolgreich beendet!")
+        << "the verdict on standard output, where `> run.log` keeps it";
+    EXPECT_EQ(text.err, "");
 
     const RunResult window = RunScenario(json::object(), BW_SOURCE_DIR "/examples");
     EXPECT_EQ(text.result.events, window.events) << "the trace is the same in both faces";
@@ -86,7 +91,7 @@ TEST(TextFace, ExitStatusAfterEachEnding) {
         std::string err;  // its first line
     };
     const std::vector<Case> table = {
-        {"success", json::object(), 0, "Information: Programmierung erfolgreich beendet!"},
+        {"success", json::object(), 0, ""},
         {"no converter: the search's message, and the program ends", kNoConverter, 1,
          "Fehler: USB-Port der LCD-Platine nicht gefunden!"},
         {"no firmware file: the run's failure",
@@ -99,6 +104,7 @@ TEST(TextFace, ExitStatusAfterEachEnding) {
         const TextRun run = InTerminal(c.scenario);
         EXPECT_EQ(run.result.end_state, "ended") << c.name;
         EXPECT_EQ(run.result.terminal_status, c.exit_code) << c.name;
+        if (c.err.empty()) EXPECT_EQ(run.err, "") << c.name;
         EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.name << ": " << run.err;
         EXPECT_FALSE(run.result.board_held) << c.name;
     }
@@ -123,7 +129,7 @@ TEST(TextFace, AnInterruptInTheCodeFlashReleasesTheBoard) {
         const char* said;
     };
     for (const Case& c : {Case{2, 130, "Strg+C"}, Case{15, 143, "SIGTERM"}}) {
-        const TextRun run = InTerminal(json::object(), c.signal, 40000);
+        const TextRun run = InTerminal(json::object(), c.signal, 40000);  // with the lamps
         const auto& events = run.result.events;
         // It came while the code flash was being programmed, with the mode line up.
         const auto label = std::find_if(events.rbegin(), events.rend(),
@@ -142,13 +148,102 @@ TEST(TextFace, AnInterruptInTheCodeFlashReleasesTheBoard) {
     }
 }
 
+TEST(TextFace, TheLampsOnlyWithVerbose) {
+    const TextRun quiet = InTerminal(json::object(), 0, 0, false);
+    EXPECT_EQ(quiet.out.find("Reset: "), std::string::npos);
+    EXPECT_EQ(quiet.out.find("P-Mode: "), std::string::npos);
+    json scenario = json::object();
+    scenario["args"] = {"-v"};
+    const TextRun asked = InTerminal(scenario, 0, 0, false);
+    EXPECT_NE(asked.out.find("Reset: ein\n"), std::string::npos) << asked.out;
+}
+
+// After each error text the line on what to do, naming what the program knows.
+TEST(TextFace, AHintFollowsEachErrorText) {
+    struct Case {
+        const char* name;
+        json scenario;
+        std::string err;  // the whole of standard error
+    };
+    const std::vector<Case> table = {
+        {"no converter", kNoConverter,
+         "Fehler: USB-Port der LCD-Platine nicht gefunden!\n"
+         "Abhilfe: Den USB-Seriell-Wandler anstecken und das USB-Kabel prüfen; brennwerk --list "
+         "zeigt, ob er erkannt wird.\n"},
+        {"--serial matching none: the converters that are there",
+         {{"args", {"--serial", "NOPE"}}},
+         "Fehler: USB-Port der LCD-Platine nicht gefunden!\n"
+         "Abhilfe: Kein Wandler passt zu --serial NOPE; angesteckt: A6008isP an COM5.\n"},
+        {"no firmware file: the folder searched",
+         {{"firmware", nullptr}},
+         "Fehler: Datei \"Firmware.mot\" kann nicht geöffnet werden!\n"
+         "Abhilfe: Gesucht in C:\\Flash: Firmware.mot dorthin legen oder den Ordner angeben "
+         "(brennwerk --text ORDNER).\n"},
+    };
+    for (const Case& c : table) EXPECT_EQ(InTerminal(c.scenario).err, c.err) << c.name;
+}
+
+// Ctrl-C in the middle of a bar drawn in place: the line saying so starts a line of its own.
+TEST(TextFace, AnInterruptLeavesTheProgressLine) {
+    const TextRun run = InTerminal(json::object(), 2, 40000, false, true);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back(), '\n') << "the cursor left on the progress line";
+    EXPECT_EQ(run.result.terminal_status, 130);
+    EXPECT_EQ(run.result.exit_code, 130);
+}
+
+// --list in "args": the simulated PC's converters, as the program prints them, and the log
+// says so; no window, no run.
+TEST(ScenarioArgs, ListPrintsTheConvertersAndEnds) {
+    struct Case {
+        const char* name;
+        json scenario;
+        int code;
+        std::string out, err;
+        json converters;
+    };
+    const std::vector<Case> table = {
+        {"the default PC's converter",
+         {{"args", {"--list"}}},
+         0,
+         "USB-Seriell-Wandler (Seriennummer, Port, USB-Ort):\nA6008isP\tCOM5\t-\n",
+         "",
+         {"A6008isP\tCOM5\t-"}},
+        {"none matches --serial",
+         {{"args", {"--list", "--serial=NOPE"}}},
+         1,
+         "",
+         "brennwerk: Kein USB-Seriell-Wandler gefunden.\n",
+         json::array()},
+        {"none there",
+         {{"args", {"--list"}}, {"device_names", {"C:", "COM1"}}},
+         1,
+         "",
+         "brennwerk: Kein USB-Seriell-Wandler gefunden.\n",
+         json::array()},
+    };
+    for (const Case& c : table) {
+        const TextRun run = InTerminal(c.scenario);
+        EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(run.result.terminal_status, c.code) << c.name;
+        ASSERT_EQ(run.result.events.size(), 3u) << c.name;
+        EXPECT_EQ(run.result.events[0]["ev"], "list") << c.name;
+        EXPECT_EQ(run.result.events[0]["converters"], c.converters) << c.name;
+        EXPECT_EQ(run.result.events[1], json({{"t", 0}, {"ev", "exit"}, {"code", c.code}}));
+        EXPECT_EQ(run.result.events[2]["state"], "ended") << c.name;
+        EXPECT_EQ(run.result.events[2]["board"]["pages"].size(), 0u) << c.name;
+    }
+}
+
 TEST(ScenarioArgs, ARefusedOptionEndsBeforeTheWindow) {
     struct Case {
         std::vector<std::string> args;
         std::string named;  // in the one line on standard error
     };
     const std::vector<Case> table = {
-        {{"--verbose"}, "unbekannte Option \"--verbose\""},
+        {{"--verbos"}, "unbekannte Option \"--verbos\""},
+        {{"--list", "--fast"}, "\"--fast\" passt nicht dazu"},
         {{"--serial"}, "Option \"--serial\" braucht einen Wert"},
         {{"--port", "--fast"}, "Option \"--port\" braucht einen Wert"},
         {{"--fast", "--fast"}, "Option \"--fast\" ist doppelt angegeben"},

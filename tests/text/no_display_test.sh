@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `brennwerk --text` with no display at all (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset):
 # the search's message and exit 1 without a converter, exit 2 for a refused option or for the
-# window without a display, 130 after Ctrl-C and 143 after SIGTERM.
+# window without a display (none named, or one that does not answer), --list without a
+# converter, 130 after Ctrl-C and 143 after SIGTERM.
 #   usage: no_display_test.sh <brennwerk> <Firmware.mot>
 set -uo pipefail
 program=$(realpath "$1")
@@ -33,6 +34,8 @@ bare --text >"$work/out" 2>"$work/err"
 expect "no converter: the caption" 1 $? "$work/out" "Brennwerk v7.3"
 expect "no converter: the search's message" 1 1 "$work/err" \
   "Fehler: Keinen ComPort auf dem PC gefunden!"
+expect "no converter: what to do" 1 1 "$work/err" \
+  "Abhilfe: Der PC hat keinen seriellen Port: den USB-Seriell-Wandler anstecken"
 if grep -qi "qt\.\|platform plugin" "$work/err"; then
   echo "FAIL: Qt spoke in text mode:"; cat "$work/err"; failed=1
 fi
@@ -48,6 +51,31 @@ for refused in "--txt" "--serial" "--text --text" "--port --text"; do
   expect "refused: $refused" 2 $? "$work/err" "brennwerk: "
   [ "$(wc -l <"$work/err")" = 1 ] || { echo "FAIL: $refused: not one line"; failed=1; }
 done
+
+# A display that is named but cannot be reached (a session that logged out, a wrong :N): the
+# same one line, not Qt's abort. The display number is one no X server here listens on.
+dead=90
+while [ -e "/tmp/.X11-unix/X$dead" ] || grep -q "X11-unix/X$dead\$" /proc/net/unix; do
+  dead=$((dead + 1))
+done
+for shown in "DISPLAY=:$dead" "WAYLAND_DISPLAY=wayland-$dead" "DISPLAY=:$dead WAYLAND_DISPLAY=w"; do
+  # shellcheck disable=SC2086  # the variables are split on purpose
+  (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    XDG_RUNTIME_DIR="$work" $shown umockdev-run -- "$program") >"$work/out" 2>"$work/err"
+  expect "unreachable display: $shown" 2 $? "$work/err" "antwortet nicht); im Terminal läuft brennwerk --text."
+  [ "$(wc -l <"$work/err")" = 1 ] || { echo "FAIL: $shown: not one line:"; cat "$work/err"; failed=1; }
+done
+
+# --list: no converter is a line on standard error and exit 1; options that mean nothing
+# beside it are refused.
+bare --list >"$work/out" 2>"$work/err"
+expect "--list without a converter" 1 $? "$work/err" "brennwerk: Kein USB-Seriell-Wandler gefunden."
+[ -s "$work/out" ] && { echo "FAIL: --list printed:"; cat "$work/out"; failed=1; }
+bare --list --fast >"$work/out" 2>"$work/err"
+expect "--list --fast" 2 $? "$work/err" "--list zeigt nur die Wandler und endet; \"--fast\" passt nicht dazu."
+
+bare -V >"$work/out" 2>"$work/err"
+expect "-V" 0 $? "$work/out" "Brennwerk 7.3"
 
 bare --help >"$work/out" 2>"$work/err"
 expect "--help names --text" 0 $? "$work/out" "--text"

@@ -86,8 +86,14 @@ TEST_F(WindowedCommandLine, AnswersInBoxesOrStartsTheWindow) {
         {{"--help"}, Box::Information, "Aufruf: brennwerk.exe [OPTIONEN]", 0, false},
         {{"--port", "COM7", "--help"}, Box::Information, "(COM7 oder \\\\.\\COM7)", 0, false},
         {{"--version"}, Box::Information, "Brennwerk 7.3.0.0", 0, false},
-        {{"--list"}, Box::Information, "\nA6008isP\tCOM7\tPort_#0002.Hub_#0001", 0, false},
-        {{"--verbose"}, Box::Error, "brennwerk: unbekannte Option \"--verbose\"", 2, false},
+        {{"--list"},
+         Box::Information,
+         "USB-Seriell-Wandler (Seriennummer, Port, USB-Ort):\nA6008isP\tCOM7\tPort_#0002.Hub_#0001",
+         0,
+         false},
+        {{"-V"}, Box::Information, "Brennwerk 7.3.0.0", 0, false},
+        {{"--serial=A6008isP", "--list", "--fast"}, Box::Error, "passt nicht dazu", 2, false},
+        {{"--verbos"}, Box::Error, "brennwerk: unbekannte Option \"--verbos\"", 2, false},
         {{"--serial"}, Box::Error, "brennwerk: Option \"--serial\" braucht einen Wert.", 2, false},
         {{"--fast", "--fast"}, Box::Error, "\"--fast\" ist doppelt angegeben", 2, false},
         {{"--text"}, Box::Error, "brennwerk: --text gibt es nur unter Linux", 2, false},
@@ -119,12 +125,13 @@ TEST_F(WindowedCommandLine, TheWindowStartsWithTheOptionsInForce) {
     EXPECT_TRUE(out.options.fast);
 }
 
-TEST_F(WindowedCommandLine, AListWithoutConvertersSaysSoAndEndsWell) {
+// A script or a launcher must tell an empty bench from a full one: exit status 1.
+TEST_F(WindowedCommandLine, AListWithoutConvertersSaysSoAndEndsWithOne) {
     converters = [] { return std::vector<std::string>{}; };
     const Outcome out = Run({"--list"});
-    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(out.exit_code, 1);
     EXPECT_FALSE(out.window);
-    EXPECT_EQ(out.box, Box::Information);
+    EXPECT_EQ(out.box, Box::Error);
     EXPECT_EQ(out.text, "Kein USB-Seriell-Wandler gefunden.");
 }
 

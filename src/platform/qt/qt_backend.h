@@ -4,12 +4,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/controls.h"
 #include "platform/window_system.h"
 
 namespace bw {
+
+// Nothing when the window can be shown: a display answers (X or Wayland, as Qt would pick
+// it), or Qt is told to use a platform that needs none. Otherwise why not, for a German line
+// ("DISPLAY \":97\" antwortet nicht"). Starts no Qt.
+std::optional<std::string> UnreachableDisplay();
 
 // Creates the process's one QApplication if there is none yet (the factories call it).
 void EnsureQtApplication();

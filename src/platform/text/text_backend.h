@@ -26,7 +26,9 @@ std::unique_ptr<Dialogs> MakeTextDialogs(TextConsole& console,
 std::unique_ptr<Screen> MakeTextScreen();  // 96 pixels per inch
 
 // Standard output and standard error; the bar is redrawn in place when standard output is
-// a terminal.
-std::unique_ptr<TextConsole> MakeStdioTextConsole();
+// a terminal, cut to its width.
+std::unique_ptr<TextConsole> MakeStdioTextConsole(TextConsoleSettings settings = {});
+// The width of the terminal on standard output now, in columns (0: none, or unknown).
+int StdoutColumns();
 
 }  // namespace bw

@@ -8,21 +8,59 @@ namespace {
 
 constexpr int kBarWidth = 20;  // characters: one per 5 %
 constexpr int kPercentPerLine = 10;
+constexpr int kBarFrame = 8;  // "[" and "] 100 %"
+
+// The characters of UTF-8 text (the stage texts hold umlauts), and its first `n` of them.
+int Characters(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string FirstCharacters(const std::string& text, int n) {
+    std::size_t end = 0;
+    for (int seen = 0; end < text.size(); ++end) {
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && seen++ == n) break;
+    }
+    return text.substr(0, end);
+}
+
+std::string Bar(int position, int width) {
+    const int pos = std::clamp(position, 0, 100);
+    const int filled = pos * width / 100;
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "] %3d %%", pos);
+    return "[" + std::string(filled, '#') + std::string(width - filled, ' ') + percent;
+}
 
 }  // namespace
 
-TextConsole::TextConsole(std::ostream& out, std::ostream& err, bool terminal)
-    : out_(out), err_(err), terminal_(terminal) {}
+TextConsole::TextConsole(std::ostream& out, std::ostream& err, bool terminal,
+                         TextConsoleSettings settings)
+    : out_(out), err_(err), terminal_(terminal), settings_(std::move(settings)) {}
 
 std::string TextConsole::BarLine(int position, const std::string& status) {
-    const int pos = std::clamp(position, 0, 100);
-    const int filled = pos * kBarWidth / 100;
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "] %3d %%", pos);
-    std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ');
-    line += percent;
+    std::string line = Bar(position, kBarWidth);
     if (!status.empty()) line += "  " + status;
     return line;
+}
+
+std::string TextConsole::BarLine(int position, const std::string& status, int columns) {
+    const int bar = std::min(kBarWidth, columns - kBarFrame);
+    std::string line = Bar(position, bar);
+    const int room = columns - bar - kBarFrame - 2;  // after the two blanks
+    if (status.empty() || room <= 0) return line;
+    if (Characters(status) <= room) return line + "  " + status;
+    return room < 2 ? line : line + "  " + FirstCharacters(status, room - 1) + "…";
+}
+
+int TextConsole::Columns() const {
+    return settings_.width ? settings_.width() : 0;
+}
+
+bool TextConsole::InPlace() const {
+    const int columns = Columns();
+    return terminal_ && (columns == 0 || columns >= kNarrowestBar);
 }
 
 std::string TextConsole::OneLine(const std::string& text) {
@@ -67,11 +105,17 @@ void TextConsole::Progress(int position) {
         Finish();
     }
     if (position_ == 0 || (position_ == previous && bar_drawn_)) return;
-    if (terminal_) {
-        out_ << '\r' << BarLine(position_, status_) << "\x1b[K" << std::flush;
+    if (InPlace()) {
+        // One column stays free: a line that fills the last one wraps on some terminals.
+        const int columns = Columns();
+        out_ << '\r'
+             << (columns == 0 ? BarLine(position_, status_)
+                              : BarLine(position_, status_, columns - 1))
+             << "\x1b[K" << std::flush;
         bar_drawn_ = true;
         return;
     }
+    if (bar_drawn_) Finish();  // the terminal became too narrow for it
     const int decile = position_ / kPercentPerLine;
     if (decile <= decile_shown_) return;
     decile_shown_ = decile;
@@ -82,7 +126,7 @@ void TextConsole::Lamp(const std::string& name, bool on) {
     bool& lamp = lamps_[name == "Reset" ? 0 : 1];
     if (lamp == on) return;
     lamp = on;
-    Line(name + (on ? ": ein" : ": aus"));
+    if (settings_.verbose) Line(name + (on ? ": ein" : ": aus"));
 }
 
 void TextConsole::Port(const std::string& name) {
@@ -92,13 +136,19 @@ void TextConsole::Port(const std::string& name) {
 }
 
 void TextConsole::Message(DialogKind kind, const std::string& caption, const std::string& text) {
+    if (kind == DialogKind::Information) {
+        Line(caption + ": " + OneLine(text));
+        success_shown_ = true;
+        return;
+    }
     Finish();
     out_ << std::flush;
-    err_ << caption << ": " << OneLine(text) << '\n' << std::flush;
-    if (kind == DialogKind::Information)
-        success_shown_ = true;
-    else
-        failure_shown_ = true;
+    err_ << caption << ": " << OneLine(text) << '\n';
+    if (settings_.hint)
+        if (const std::string hint = settings_.hint(text); !hint.empty())
+            err_ << "Abhilfe: " << hint << '\n';
+    err_ << std::flush;
+    failure_shown_ = true;
 }
 
 void TextConsole::Bell() {

@@ -1,8 +1,10 @@
 #pragma once
 // What the window would show, written as lines for a terminal or a pipe: the caption, each
-// stage text, the lamps, the port found, the progress (a bar redrawn in place on a terminal,
-// one line per 10 % otherwise) and each message box, on the error stream.
+// stage text, the lamps (when asked for), the port found, the progress (a bar redrawn in place
+// on a terminal, one line per 10 % otherwise) and each message box: the success on the output
+// stream, where a log of the run keeps it, failures on the error stream with a hint.
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -10,10 +12,19 @@
 
 namespace bw {
 
+struct TextConsoleSettings {
+    bool verbose = false;  // the lamps' lines too ("Reset: ein", ...)
+    // The terminal's width in columns now (0: unknown); the bar drawn in place is cut to it.
+    std::function<int()> width;
+    // One line on what to do after an error box's text (empty: none), by the box's text.
+    std::function<std::string(const std::string& text)> hint;
+};
+
 class TextConsole {
   public:
     // `terminal`: `out` is a terminal, so the bar can be redrawn in place.
-    TextConsole(std::ostream& out, std::ostream& err, bool terminal);
+    TextConsole(std::ostream& out, std::ostream& err, bool terminal,
+                TextConsoleSettings settings = {});
 
     void Caption(const std::string& caption);  // the window is shown
     void Status(const std::string& text);      // the stage text
@@ -30,15 +41,22 @@ class TextConsole {
 
     // "[########            ]  40 %  Code-Flash programmieren"
     static std::string BarLine(int position, const std::string& status);
+    // The same, at most `columns` characters wide: the stage text shortened first, then the
+    // bar. Below kNarrowestBar columns no bar fits; the progress then comes as whole lines.
+    static std::string BarLine(int position, const std::string& status, int columns);
+    static constexpr int kNarrowestBar = 20;
     // A box's text on one line: its lines joined by a blank, empty lines left out.
     static std::string OneLine(const std::string& text);
 
   private:
     void Line(const std::string& text);
+    int Columns() const;
+    bool InPlace() const;  // the bar redrawn in place (a terminal wide enough for it)
 
     std::ostream& out_;
     std::ostream& err_;
     bool terminal_;
+    TextConsoleSettings settings_;
     std::string status_;
     std::string port_;
     int position_ = 0;

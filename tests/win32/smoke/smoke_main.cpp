@@ -8,7 +8,7 @@
 // then that its command line is answered in the system's message boxes, without a window:
 //   - an unknown option: "Fehler" with the refusal's line, exit code 2,
 //   - a path with umlauts arrives whole (read as UTF-16),
-//   - --list with no converter: "Information", exit code 0.
+//   - --list with no converter: "Fehler", exit code 1.
 // usage: win32_smoke <brennwerk.exe> <window.png> [<dialog.png>]
 
 #include <windows.h>
@@ -249,8 +249,7 @@ int wmain(int argc, wchar_t** argv) {
                        2) ||
         !AnswersInABox(argv[1], L"\"C:\\Prüfstand Süd\\Firmware.mot\"", L"Fehler",
                        L"brennwerk: \"C:\\Prüfstand Süd\\Firmware.mot\" gibt es nicht.", 2) ||
-        !AnswersInABox(argv[1], L"--list", L"Information", L"Kein USB-Seriell-Wandler gefunden.",
-                       0))
+        !AnswersInABox(argv[1], L"--list", L"Fehler", L"Kein USB-Seriell-Wandler gefunden.", 1))
         return 1;
     std::printf("PASS\n");
     return 0;

@@ -1,0 +1,25 @@
+#pragma once
+// What `--list` answers, the same on every system and in the simulator: a heading and one line
+// per converter, or one line that there is none and the exit status 1, so that a script can
+// tell an empty bench from a full one.
+
+#include <string>
+#include <vector>
+
+namespace bw {
+
+inline constexpr const char* kConverterListHeading =
+    "USB-Seriell-Wandler (Seriennummer, Port, USB-Ort):";
+inline constexpr const char* kNoConverterListed = "Kein USB-Seriell-Wandler gefunden.";
+inline constexpr int kExitNoConverterListed = 1;
+
+struct ConverterListing {
+    std::vector<std::string> out;  // for standard output: the heading, then the converters
+    std::string err;               // for standard error: that there is none
+    int exit_code = 0;
+};
+
+// `lines`: what ListConverters gave.
+ConverterListing AnswerConverterList(const std::vector<std::string>& lines);
+
+}  // namespace bw
