@@ -2,7 +2,7 @@
 
 #include "options/program_options.h"
 #include "ports/converter_list.h"
-#include "window/program_state.h"
+#include "window/main_form.h"
 
 namespace bw {
 namespace {
@@ -152,7 +152,7 @@ std::string MessageHint(const std::string& text, const HintContext& context) {
 
 HintContext CurrentHintContext(std::function<std::string(const std::string&)> holder) {
     HintContext c;
-    c.folder = ProgramDirectory;
+    c.folder = MainForm ? MainForm->ProgramDirectory : std::string();
     c.serial = RequiredConverterSerial();
     c.port = RequiredConverterPort();
     c.converters = ListConverters({});

@@ -1,6 +1,11 @@
 #include "app/program_process.h"
 
+#include <cstdio>
+
+#include "app/command_line.h"
 #include "app/winmain.h"
+#include "options/program_options.h"
+#include "record/run_recorder.h"
 
 namespace bw {
 
@@ -12,6 +17,10 @@ ProgramProcess::ProgramProcess() {
 
 int ProgramProcess::Run(const std::function<int(int)>& ending) {
     InstallPlatform(backends.View());
+    if (LogFile() && !CanAppendRecords(*LogFile())) {
+        std::fprintf(stderr, "%s\n", LogFileRefusal(*LogFile()).c_str());
+        return kExitUsage;
+    }
     int code = WinMain();
     if (ending) code = ending(code);
     if (trace_) trace_->Returned(code);

@@ -58,4 +58,8 @@ bool CanAppendRecords(const std::string& path) {
     return Services().files->OpenAppend(path) != nullptr;
 }
 
+std::string LogFileRefusal(const std::string& path) {
+    return "brennwerk: --log " + path + ": die Datei lässt sich nicht zum Anhängen öffnen.";
+}
+
 }  // namespace bw

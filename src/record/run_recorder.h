@@ -38,5 +38,7 @@ class RunRecorder {
 
 // True when `path` can be opened for appending (created when missing).
 bool CanAppendRecords(const std::string& path);
+// The one line that refuses a --log FILE that cannot be opened for appending.
+std::string LogFileRefusal(const std::string& path);
 
 }  // namespace bw

@@ -15,6 +15,8 @@
 #include "platform/text/text_backend.h"
 #include "ports/converter_list.h"
 #include "ports/port_filter.h"
+#include "platform/linux/linux_services.h"
+#include "record/run_recorder.h"
 #include "sim/board_summary.h"
 #include "sim/scenario.h"
 #include "sim/sim_dialogs.h"
@@ -129,6 +131,8 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     std::ostream& text_err = options.text_err ? *options.text_err : unseen;
     std::ostream& text_out = options.text_out ? *options.text_out : unseen;
     if (parsed.options.list) return ListRun(pc, parsed.options, text_out, text_err, log);
+    if (parsed.options.log && !OpenLinuxAppendFile(*parsed.options.log))
+        return UsageErrorRun(pc, LogFileRefusal(*parsed.options.log), log);
     const bool text_face = options.text || parsed.options.text;
     if (!options.gui && !text_face) {
         // Headless: Qt draws into memory; no display is needed. Its complaints about what a

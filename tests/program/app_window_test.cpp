@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim_fixture.h"
+#include "window/main_form.h"
 #include "window/program_state.h"
 
 namespace bw::testing {

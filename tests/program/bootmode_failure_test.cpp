@@ -206,7 +206,9 @@ TEST_P(RunFailure, ReportsReleasesAndEnds) {
         EXPECT_EQ(PanelColourAtClose(run, "ModePanel"), c.mode_panel);
     }
     EXPECT_EQ(r.end_state, "ended");
-    EXPECT_EQ(r.exit_code, std::optional<int>(0));
+    // A board that answered more than asked still succeeds; every failed run ends with 1.
+    const bool succeeded = c.dialogs == std::vector<std::string>{kSuccess};
+    EXPECT_EQ(r.exit_code, std::optional<int>(succeeded ? 0 : 1));
     EXPECT_FALSE(PortOpenAtEnd(r));
 }
 
@@ -283,7 +285,7 @@ TEST(RunFailureDetail, RejectedPageStopsTheRun) {
 
 TEST(RunFailureDetail, MissingFirmwareEndsBeforeTheWindowIsPrepared) {
     const sim::RunResult r = Simulate({{"firmware", nullptr}});
-    EXPECT_EQ(r.exit_code, std::optional<int>(0));
+    EXPECT_EQ(r.exit_code, std::optional<int>(1));
     EXPECT_TRUE(LineChanges(r).empty());
     EXPECT_TRUE(TxWrites(r).empty());
     for (const json& e : Only(RunEvents(r), "enabled")) EXPECT_NE(e.at("control"), "ComboBox");

@@ -143,7 +143,8 @@ TEST(FastRun, BoardsOfEverySpeedGetWhatTheyNeedAndNoMore) {
         SCOPED_TRACE(c.name);
         const auto r = SimulateRun({{"board", c.board}}, true);
         EXPECT_EQ(r.end_state, "ended");
-        EXPECT_EQ(r.exit_code, 0);
+        // A failed run ends with 1, a successful one with 0.
+        EXPECT_EQ(r.exit_code, c.dialogs == std::vector<std::string>{kSuccess} ? 0 : 1);
         EXPECT_EQ(DialogTexts(r), c.dialogs);
         EXPECT_EQ(PagesProgrammed(r).size(), c.pages);
         EXPECT_GE(r.end_time_ms, c.min_end_ms);

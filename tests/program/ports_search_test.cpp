@@ -5,6 +5,7 @@
 
 #include "ports/port_search.h"
 #include "sim_fixture.h"
+#include "window/main_form.h"
 
 namespace bw::testing {
 namespace {

@@ -127,7 +127,7 @@ TEST_P(SimulatedBadInput, EndsWithItsMessageOrANormalRun) {
     const sim::RunResult r = sim::RunScenario(scenario, folder.Dir().string());
 
     EXPECT_EQ(r.end_state, "ended");
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, c.message ? 1 : 0);
     EXPECT_EQ(DialogTexts(r), std::vector<std::string>{c.message ? c.message : kSuccess});
     const PixelSize computed = ComputedSize(c.ppi);
     for (const json& e : r.events) {

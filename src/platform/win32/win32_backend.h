@@ -36,6 +36,8 @@ std::unique_ptr<VersionInfo> MakeWin32VersionInfo();
 std::unique_ptr<WorkingDirectory> MakeWin32WorkingDirectory();
 // Raw bytes; '\' between directory and file name.
 std::unique_ptr<Files> MakeWin32Files();
+// What the file service's OpenAppend does.
+std::unique_ptr<AppendFile> OpenWin32AppendFile(const std::string& path);
 // PlaySoundA with SND_ASYNC | SND_MEMORY, and MessageBeep(0).
 std::unique_ptr<Sound> MakeWin32Sound();
 // The executable's full path; the real-time priority class while a port is open.

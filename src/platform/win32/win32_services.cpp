@@ -66,6 +66,9 @@ class Win32Files : public Files {
         return Open(path).source;
     }
     char PathSeparator() const override { return '\\'; }
+    std::unique_ptr<AppendFile> OpenAppend(const std::string& path) override {
+        return OpenWin32AppendFile(path);
+    }
 };
 
 class Win32Sound : public Sound {
@@ -100,6 +103,21 @@ class Win32Process : public ProcessControl {
     ~Win32Process() override { timeEndPeriod(1); }
     Win32Process(const Win32Process&) = delete;
     Win32Process& operator=(const Win32Process&) = delete;
+
+    std::string HostName() const override {
+        wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+        DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+        return GetComputerNameW(name, &size) ? win32::Narrow(std::wstring(name, size)) : "";
+    }
+
+    // FILETIME counts 100 ns from 1601-01-01; 11644473600 s lie between that and 1970.
+    std::int64_t UtcNowMs() const override {
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        const std::uint64_t ticks =
+            (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+        return static_cast<std::int64_t>(ticks / 10000) - 11644473600000LL;
+    }
 
     std::string ExecutablePath() const override {
         std::vector<char> buffer(MAX_PATH);
