@@ -30,11 +30,11 @@ struct RunOptions {
     std::ostream* text_out = nullptr;
     std::ostream* text_err = nullptr;
     bool text_terminal = false;
-    std::function<int()> text_width;  // the terminal's width now (0 or none: unknown)
-    bool verbose = false;             // the lamps' lines too, as -v gives them
+    std::function<int()> text_width = nullptr;  // the terminal's width now (0 or none: unknown)
+    bool verbose = false;                       // the lamps' lines too, as -v gives them
     // A real signal taken while the run goes on (its number, 0: none), as the terminal face
     // of `brennwerk-sim --text` meets Ctrl-C.
-    std::function<int()> real_interrupt;
+    std::function<int()> real_interrupt = nullptr;
     // A signal (its number; 0: none) that reaches the terminal face's process at this time,
     // as Ctrl-C (2) or SIGTERM (15) would.
     int interrupt_signal = 0;

@@ -23,7 +23,13 @@ struct Case {
 
 ProgramOptions With(std::optional<std::string> serial, std::optional<std::string> port, bool fast,
                     bool text, bool list) {
-    return ProgramOptions{std::move(serial), std::move(port), fast, text, list};
+    ProgramOptions o;
+    o.serial = std::move(serial);
+    o.port = std::move(port);
+    o.fast = fast;
+    o.text = text;
+    o.list = list;
+    return o;
 }
 
 // The options that are parsed now and acted on elsewhere.
