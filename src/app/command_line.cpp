@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/escaped_text.h"
 #include "platform/system_api.h"
 #include "platform/version_record.h"
 
@@ -136,7 +137,8 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
             return CommandLineAnswer{Kind::Information, usage, 0};
         }
         case CommandLine::Action::Refuse:
-            return CommandLineAnswer{Kind::Error, command.message, kExitUsage};
+            // One line that names what was given: its control characters escaped.
+            return CommandLineAnswer{Kind::Error, EscapeControls(command.message), kExitUsage};
         case CommandLine::Action::Start:
             break;
     }
@@ -146,7 +148,8 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
         std::filesystem::current_path(PathOfUtf8(command.folder), error);
         if (error)
             return CommandLineAnswer{Kind::Error,
-                                     "brennwerk: in den Ordner \"" + command.folder +
+                                     "brennwerk: in den Ordner \"" +
+                                         EscapeControls(command.folder) +
                                          "\" kann nicht gewechselt werden: " + error.message() +
                                          ".",
                                      kExitUsage};

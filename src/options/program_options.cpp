@@ -1,5 +1,7 @@
 #include "options/program_options.h"
 
+#include "platform/escaped_text.h"
+
 namespace bw {
 namespace {
 
@@ -13,7 +15,7 @@ ParsedOptions Refuse(std::string why) {
 }
 
 std::string Quoted(const std::string& option) {
-    return "\"" + option + "\"";
+    return "\"" + EscapeControls(option) + "\"";  // as given, its control characters escaped
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/escaped_text.h"
+
 namespace bw {
 namespace {
 
@@ -21,7 +23,7 @@ std::string TextConsole::BarLine(int position, const std::string& status) {
     std::snprintf(percent, sizeof percent, "] %3d %%", pos);
     std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ');
     line += percent;
-    if (!status.empty()) line += "  " + status;
+    if (!status.empty()) line += "  " + EscapeControls(status);
     return line;
 }
 
@@ -46,7 +48,7 @@ void TextConsole::Finish() {
 
 void TextConsole::Line(const std::string& text) {
     Finish();
-    out_ << text << '\n' << std::flush;
+    out_ << EscapeControls(text) << '\n' << std::flush;
 }
 
 void TextConsole::Caption(const std::string& caption) {
@@ -94,7 +96,7 @@ void TextConsole::Port(const std::string& name) {
 void TextConsole::Message(DialogKind kind, const std::string& caption, const std::string& text) {
     Finish();
     out_ << std::flush;
-    err_ << caption << ": " << OneLine(text) << '\n' << std::flush;
+    err_ << EscapeControls(caption) << ": " << EscapeControls(OneLine(text)) << '\n' << std::flush;
     if (kind == DialogKind::Information)
         success_shown_ = true;
     else

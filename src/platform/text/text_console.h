@@ -1,7 +1,9 @@
 #pragma once
 // What the window would show, written as lines for a terminal or a pipe: the caption, each
 // stage text, the lamps, the port found, the progress (a bar redrawn in place on a terminal,
-// one line per 10 % otherwise) and each message box, on the error stream.
+// one line per 10 % otherwise) and each message box, on the error stream. Control characters
+// in what is shown (a serial number or an option's value in the caption) are written escaped
+// ("\x1b"): no escape sequence reaches the terminal.
 
 #include <ostream>
 #include <string>
