@@ -10,7 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <string>
 #include <memory>
 
 namespace bw {
@@ -64,9 +64,7 @@ bool AllDigits(const char* name) {
 // compared and nothing is opened. The attributes a network file system has cached will do
 // (AT_STATX_DONT_SYNC): a server that does not answer keeps no look waiting.
 bool ProcessHasOpen(const char* pid, unsigned dev_major, unsigned dev_minor) {
-    char fd_dir[32];
-    std::snprintf(fd_dir, sizeof fd_dir, "/proc/%s/fd", pid);
-    Dir fds(opendir(fd_dir));
+    Dir fds(opendir((std::string("/proc/") + pid + "/fd").c_str()));
     if (!fds) return false;  // ended meanwhile, or another user's
     struct statx st {};
     while (const dirent* e = readdir(fds.get())) {
