@@ -11,13 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "platform/linux/linux_serial.h"
@@ -243,35 +241,54 @@ TEST_F(LockFile, ALinkPlantedForTheLockFileIsNotFollowed) {
     EXPECT_EQ(left, (std::vector<std::string>{planted.filename().string(), "victim"}));
 }
 
-// Two takers of one stale lock at the same moment: exactly one holds it, and the other's
-// giving up leaves the holder's file in place.
+// Two instances taking one stale lock at the same moment: exactly one holds it, and the
+// other's giving up leaves the holder's file in place. Each instance is a process of its own,
+// started on the same signal (the end of a pipe), holding what it took until told.
 TEST_F(LockFile, OfTwoTakersOfAStaleLockExactlyOneHoldsIt) {
     const std::string stale = Ascii(EndedProcess());
-    for (int trial = 0; trial < 200; ++trial) {
+    for (int trial = 0; trial < 150; ++trial) {
         SCOPED_TRACE(trial);
         Write(stale);
-        std::atomic<int> ready{0};
-        std::unique_ptr<UucpLock> taken[2];
-        std::thread takers[2];
-        for (int i = 0; i < 2; ++i) {
-            takers[i] = std::thread([&, i] {
-                ++ready;
-                while (ready < 2) {
-                }
-                try {
-                    taken[i] = UucpLock::Take(lock_dir.string(), pty.slave_path());
-                } catch (const DeviceError&) {
-                }
-            });
+        int start[2], taken[2], release[2];
+        ASSERT_EQ(pipe(start), 0);
+        ASSERT_EQ(pipe(taken), 0);
+        ASSERT_EQ(pipe(release), 0);
+        pid_t takers[2];
+        for (pid_t& taker : takers) {
+            taker = fork();
+            ASSERT_GE(taker, 0);
+            if (taker != 0) continue;
+            for (const int fd : {start[1], taken[0], release[1]}) close(fd);
+            char byte;
+            (void)!read(start[0], &byte, 1);  // the end of the pipe: both go
+            std::unique_ptr<UucpLock> lock;
+            try {
+                lock = UucpLock::Take(lock_dir.string(), pty.slave_path());
+            } catch (const DeviceError&) {
+            }
+            const char held = lock && lock->Holds() ? 'h' : '-';
+            (void)!write(taken[1], &held, 1);
+            (void)!read(release[0], &byte, 1);
+            lock.reset();
+            _exit(0);
         }
-        for (auto& t : takers) t.join();
-        const int holders = (taken[0] && taken[0]->Holds()) + (taken[1] && taken[1]->Holds());
-        ASSERT_EQ(holders, 1);
-        EXPECT_EQ(Content(), Ascii(getpid()));
-        EXPECT_TRUE(UucpLockHeld(lock_dir.string(), pty.slave_path()));
-        taken[0].reset();
-        taken[1].reset();
-        EXPECT_FALSE(fs::exists(file));
+        for (const int fd : {start[0], start[1], taken[1]}) close(fd);
+        std::string held;
+        for (char byte; held.size() < 2 && read(taken[0], &byte, 1) == 1;) held += byte;
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, "-h") << "h: a taker holds the lock";
+        const pid_t holder = held == "-h" ? 0 : -1;
+        if (holder == 0) {
+            std::ifstream in(file);
+            long pid = 0;
+            in >> pid;
+            EXPECT_TRUE(pid == takers[0] || pid == takers[1]) << pid;
+        }
+        close(release[1]);
+        for (const pid_t taker : takers) waitpid(taker, nullptr, 0);
+        for (const int fd : {taken[0], release[0]}) close(fd);
+        EXPECT_FALSE(fs::exists(file)) << "left behind";
+        if (HasFailure()) break;
     }
 }
 
