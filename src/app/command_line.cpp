@@ -147,12 +147,11 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
         std::error_code error;
         std::filesystem::current_path(PathOfUtf8(command.folder), error);
         if (error)
-            return CommandLineAnswer{Kind::Error,
-                                     "brennwerk: in den Ordner \"" +
-                                         EscapeControls(command.folder) +
-                                         "\" kann nicht gewechselt werden: " + error.message() +
-                                         ".",
-                                     kExitUsage};
+            return CommandLineAnswer{
+                Kind::Error,
+                "brennwerk: in den Ordner \"" + EscapeControls(command.folder) +
+                    "\" kann nicht gewechselt werden: " + error.message() + ".",
+                kExitUsage};
     }
     return std::nullopt;
 }

@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "options/program_options.h"
 #include "platform/escaped_text.h"
 #include "platform/system_api.h"
-#include "options/program_options.h"
 #include "window/main_form.h"
 #include "window/program_state.h"
 

@@ -21,12 +21,16 @@ TEST(EscapedText, ControlCharactersAndBrokenUtf8AreEscapedAndAllElseKept) {
         {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
         {std::string("A\0B", 3), "A\\x00B"},
         {"\t\r\n\x7f", "\\x09\\x0d\\x0a\\x7f"},
-        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},         // C1 CSI
-        {"\xc2\xa0", "\xc2\xa0"},                     // no-break space: printable
-        {"\x9b" "31m", "\\x9b31m"},                   // a stray byte: CSI on 8-bit terminals
-        {"\xc3", "\\xc3"},                            // cut short
-        {"\xc0\xaf", "\\xc0\\xaf"},                   // overlong
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // a surrogate
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},         // C1 CSI
+        {"\xc2\xa0", "\xc2\xa0"},  // no-break space: printable
+        {"\x9b"
+         "31m",
+         "\\x9b31m"},                                  // a stray byte: CSI on 8-bit terminals
+        {"\xc3", "\\xc3"},                             // cut short
+        {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
     };
     for (const auto& c : kCases) {

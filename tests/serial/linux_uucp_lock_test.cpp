@@ -205,9 +205,8 @@ TEST_F(LockFile, WhatIsNoRegularFileHoldsThePortAndIsNeverOpened) {
         fs::remove_all(file);
         c.place();
         const int held = WithinTime(2000, [&] {
-            const bool refused =
-                UucpLockHeld(lock_dir.string(), pty.slave_path()) &&
-                !MakeLinuxPortProbe(lock_dir.string())->CanOpen(pty.device_name());
+            const bool refused = UucpLockHeld(lock_dir.string(), pty.slave_path()) &&
+                                 !MakeLinuxPortProbe(lock_dir.string())->CanOpen(pty.device_name());
             try {
                 Open();
                 return 2;

@@ -133,8 +133,7 @@ std::string CurrentDirectory() {
 }
 
 bool MakeFolder(const std::string& path) {
-    return CreateDirectoryW(Widen(path).c_str(), nullptr) ||
-           GetLastError() == ERROR_ALREADY_EXISTS;
+    return CreateDirectoryW(Widen(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 bool EnterFolder(const std::string& path) {
@@ -146,9 +145,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                              nullptr) &&
-                    written == bytes.size();
+    const bool ok =
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
     CloseHandle(h);
     return ok;
 }

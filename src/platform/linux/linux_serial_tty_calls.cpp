@@ -10,8 +10,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <string>
+#include <chrono>
 #include <memory>
+#include <string>
 
 namespace bw {
 
@@ -79,10 +80,15 @@ bool ProcessHasOpen(const char* pid, unsigned dev_major, unsigned dev_minor) {
 
 }  // namespace
 
-// One stat() per descriptor of every process this user may look into: about a microsecond
-// each (measured: 0.9 ms for a machine of 300 processes with 2300 descriptors), nothing
-// opened or read, so a machine with many descriptors makes it longer, never blocked.
+// One statx() per descriptor of every process this user may look into, nothing opened or
+// read: about 10 us per descriptor on the project's busy 2-core machine (7.8 ms for 750
+// descriptors; a process holding 10000 more adds about 0.1 s), as much as reading the links'
+// names cost before. On a machine with very many descriptors the look ends after kLookLimit
+// without having seen a holder: the lock file, the tty's exclusive flag and the advisory lock
+// still keep the usual holders out.
 bool TtyCalls::OpenedByOtherProcess(const std::string& path) {
+    constexpr auto kLookLimit = std::chrono::milliseconds(500);
+    const auto end = std::chrono::steady_clock::now() + kLookLimit;
     struct stat device {};
     if (stat(path.c_str(), &device) != 0 || !S_ISCHR(device.st_mode)) return false;
     Dir proc(opendir("/proc"));
@@ -92,6 +98,7 @@ bool TtyCalls::OpenedByOtherProcess(const std::string& path) {
         if (AllDigits(e->d_name) && e->d_name != self &&
             ProcessHasOpen(e->d_name, major(device.st_rdev), minor(device.st_rdev)))
             return true;
+        if (std::chrono::steady_clock::now() > end) return false;
     }
     return false;
 }

@@ -111,8 +111,7 @@ struct LockView {
 Holder HolderOf(const std::string& file, long pid) {
     if (pid == 0) return Holder::kStale;
     if (pid == getpid()) return HeldHere(file) ? Holder::kLive : Holder::kStale;
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? Holder::kLive
-                                                                   : Holder::kStale;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? Holder::kLive : Holder::kStale;
 }
 
 void ReadHolder(const std::string& file, LockView& view) {
@@ -164,8 +163,8 @@ std::string WriteOwnFile(const std::string& lock_dir, FileId& id) {
     char text[16];
     const int size = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(getpid()));
     struct stat st {};
-    const bool written = fchmod(fd, 0644) == 0 && write(fd, text, size) == size &&
-                         fstat(fd, &st) == 0;
+    const bool written =
+        fchmod(fd, 0644) == 0 && write(fd, text, size) == size && fstat(fd, &st) == 0;
     close(fd);
     id = IdOf(st);
     if (written) return own;
