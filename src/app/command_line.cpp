@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/escaped_text.h"
 #include "platform/system_api.h"
 #include "platform/version_record.h"
 
@@ -143,7 +144,8 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
             return CommandLineAnswer{Kind::Information, usage, 0};
         }
         case CommandLine::Action::Refuse:
-            return CommandLineAnswer{Kind::Error, command.message, kExitUsage};
+            // One line that names what was given: its control characters escaped.
+            return CommandLineAnswer{Kind::Error, EscapeControls(command.message), kExitUsage};
         case CommandLine::Action::Start:
             break;
     }
@@ -152,11 +154,11 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
         std::error_code error;
         std::filesystem::current_path(PathOfUtf8(command.folder), error);
         if (error)
-            return CommandLineAnswer{Kind::Error,
-                                     "brennwerk: in den Ordner \"" + command.folder +
-                                         "\" kann nicht gewechselt werden: " + error.message() +
-                                         ".",
-                                     kExitUsage};
+            return CommandLineAnswer{
+                Kind::Error,
+                "brennwerk: in den Ordner \"" + EscapeControls(command.folder) +
+                    "\" kann nicht gewechselt werden: " + error.message() + ".",
+                kExitUsage};
     }
     return std::nullopt;
 }

@@ -2,12 +2,15 @@
 // The command line (a folder to start in, options, --version, --help) is handled before any
 // window; --text takes the terminal face instead (text_main.cpp).
 
+#include <atomic>
 #include <cstdio>
+#include <iostream>
 
 #include "app/command_line.h"
 #include "app/converter_listing.h"
 #include "app/linux_system.h"
 #include "app/program_process.h"
+#include "app/terminal_ending.h"
 #include "app/text_main.h"
 #include "options/program_options.h"
 #include "platform/linux/linux_serial.h"
@@ -43,11 +46,20 @@ int main(int argc, char** argv) {
     if (ConverterListAsked()) return ListConvertersAndEnd();
     if (TextFaceAsked()) return RunTextFace(argv0);
     if (std::optional<int> refused = RefuseWithoutDisplay()) return *refused;
+    // A signal closes the window's port as it does the terminal face's (lines lowered, lock
+    // file removed) and ends with 128 plus its number.
+    std::atomic<bool> over{false};
+    std::unique_ptr<InterruptWatch> signals = HaltOnSignals(over);
     ProgramProcess process;
     PlatformBackends& b = process.backends;
     b.windows = MakeQtWindowSystem();
     b.dialogs = MakeQtDialogs();
     b.screen = MakeQtScreen();
     AddLinuxSystemBackends(b, argv0, MakeQtBell());
-    return process.Run();
+    const int status = process.Run([&](int code) {
+        over = true;
+        return signals->Signal() != 0 ? EndBySignal(signals->Signal(), std::cerr) : code;
+    });
+    signals.reset();
+    return status;
 }

@@ -1,15 +1,40 @@
 #include "app/terminal_ending.h"
 
 #include <csignal>
+#include <string>
 
 #include "window/main_form.h"
 
 namespace bw {
+namespace {
+
+// The signal as the operator knows it. Windows' C run-time has neither SIGHUP nor SIGQUIT:
+// the Linux numbers stand for them (the simulator hands them on as a scenario names them).
+std::string SignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "Strg+C";
+        case SIGTERM:
+            return "SIGTERM";
+        case 1:
+            return "SIGHUP";
+        case 3:
+            return "SIGQUIT";
+        default:
+            return "Signal " + std::to_string(signal);
+    }
+}
+
+}  // namespace
 
 int EndTerminalRun(int program_code, bool failure_shown, int signal, std::ostream& err) {
     if (signal == 0) return failure_shown ? kExitFailureShown : program_code;
+    return EndBySignal(signal, err);
+}
+
+int EndBySignal(int signal, std::ostream& err) {
     if (MainForm && MainForm->ComPort) MainForm->ComPort->SetActive(false);
-    err << "brennwerk: " << (signal == SIGINT ? "Strg+C" : "SIGTERM")
+    err << "brennwerk: " << SignalName(signal)
         << ": Lauf abgebrochen; der Port ist geschlossen, DTR und RTS sind aus.\n"
         << std::flush;
     return kExitBySignal + signal;

@@ -29,15 +29,19 @@ std::optional<int> RefuseWithoutDisplay() {
     return kExitUsage;
 }
 
-int RunTextFace(const std::string& argv0) {
-    // First, before any other thread exists: they all inherit the blocked signals.
-    std::atomic<bool> over{false};
-    std::unique_ptr<InterruptWatch> interrupts = WatchInterrupts([&over](int signal) {
+std::unique_ptr<InterruptWatch> HaltOnSignals(std::atomic<bool>& over) {
+    return WatchInterrupts([&over](int signal) {
         // A signal in the moment before the program's application object exists halts it
         // as soon as it does.
         while (!HaltRunningApplication(HaltReason::Terminated, kExitBySignal + signal) && !over)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
+}
+
+int RunTextFace(const std::string& argv0) {
+    // First, before any other thread exists: they all inherit the blocked signals.
+    std::atomic<bool> over{false};
+    std::unique_ptr<InterruptWatch> interrupts = HaltOnSignals(over);
     TextConsoleSettings settings;
     settings.verbose = Verbose();
     settings.hint = [](const std::string& text) { return MessageHint(text, CurrentHintContext()); };

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/escaped_text.h"
+
 namespace bw {
 namespace {
 
@@ -15,7 +17,7 @@ ParsedOptions Refuse(std::string why) {
 }
 
 std::string Quoted(const std::string& option) {
-    return "\"" + option + "\"";
+    return "\"" + EscapeControls(option) + "\"";  // as given, its control characters escaped
 }
 
 // One option as it may be spelled; `name` is the spelling its refusals give.

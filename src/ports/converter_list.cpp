@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/escaped_text.h"
 #include "platform/platform.h"
 #include "platform/system_api.h"
 #include "ports/converter_choice.h"
@@ -39,8 +40,9 @@ std::optional<std::string> SerialOfPart(const std::string& part) {
     return serial;
 }
 
+// A value as the device reports it, its control characters escaped for the terminal.
 std::string Shown(const std::optional<std::string>& value) {
-    return value && !value->empty() ? *value : "-";
+    return value && !value->empty() ? EscapeControls(*value) : "-";
 }
 
 }  // namespace

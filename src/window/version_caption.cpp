@@ -1,8 +1,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/system_api.h"
 #include "options/program_options.h"
+#include "platform/escaped_text.h"
+#include "platform/system_api.h"
 #include "window/main_form.h"
 #include "window/program_state.h"
 
@@ -31,11 +32,12 @@ std::string ReadVersionText(const std::string& exe_path, sys::DWORD size, sys::D
 }
 
 // With --serial or --port the caption names the chosen converter: " – A6008isP" (an en dash
-// between blanks), the serial number first when both are given.
+// between blanks), the serial number first when both are given; their control characters
+// shown escaped.
 std::string ConverterChoiceSuffix() {
     std::string suffix;
     for (const auto* value : {&RequiredConverterSerial(), &RequiredConverterPort()})
-        if (*value) suffix += " \u2013 " + **value;
+        if (*value) suffix += " \u2013 " + EscapeControls(**value);
     return suffix;
 }
 

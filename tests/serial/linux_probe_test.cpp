@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <fstream>
 
 #include "platform/linux/linux_serial.h"
+#include "platform/linux/linux_serial_tty_calls.h"
 #include "pty_pair.h"
 
 namespace bw::test {
@@ -91,6 +94,56 @@ TEST_F(Probe, TheRealOpeningRespectsALockFile) {
     EXPECT_THROW(
         MakeLinuxSerialDevices(lock_dir.string())->Open(pty.device_name(), SerialSettings{}),
         DeviceError);
+}
+
+// Another process's descriptor is the device's when it is the same device, whatever path it
+// was opened under: a bind mount of the tty elsewhere is seen, a file mounted over the tty's
+// name in another mount namespace is not the tty. The holder lives in a mount namespace of its
+// own (root only), so that its mounts stay there.
+TEST_F(Probe, TheHolderLookComparesDevicesNotNames) {
+    const std::filesystem::path other = lock_dir / "other";
+    std::ofstream(other) << "a file\n";
+    const struct {
+        const char* name;
+        std::string source, target;  // mounted; the holder then opens the target
+        bool held;
+    } kCases[] = {
+        {"the tty bound under another path", pty.slave_path(), other.string(), true},
+        {"another file under the tty's name", other.string(), pty.slave_path(), false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        int pipes[2][2];
+        ASSERT_EQ(pipe(pipes[0]), 0);
+        ASSERT_EQ(pipe(pipes[1]), 0);
+        const pid_t holder = fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            char ok = 'n';
+            if (unshare(CLONE_NEWNS) == 0 &&
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                mount(c.source.c_str(), c.target.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                open(c.target.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK) >= 0)
+                ok = 'y';
+            (void)!write(pipes[0][1], &ok, 1);
+            char end;
+            (void)!read(pipes[1][0], &end, 1);  // holds it until told
+            _exit(0);
+        }
+        char ok = 0;
+        ASSERT_EQ(read(pipes[0][0], &ok, 1), 1);
+        if (ok == 'y') {
+            EXPECT_EQ(SystemTtyCalls()->OpenedByOtherProcess(pty.slave_path()), c.held);
+            EXPECT_EQ(probe->CanOpen(pty.device_name()), !c.held);
+        }
+        (void)!write(pipes[1][1], "x", 1);
+        waitpid(holder, nullptr, 0);
+        for (auto& p : pipes) {
+            close(p[0]);
+            close(p[1]);
+        }
+        if (ok != 'y') GTEST_SKIP() << "no mount namespace of its own for the holder (not root)";
+    }
 }
 
 // The operator not in the group that owns the ports: the test opening fails. Root may open

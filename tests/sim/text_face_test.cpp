@@ -128,7 +128,10 @@ TEST(TextFace, AnInterruptInTheCodeFlashReleasesTheBoard) {
         int exit_code;
         const char* said;
     };
-    for (const Case& c : {Case{2, 130, "Strg+C"}, Case{15, 143, "SIGTERM"}}) {
+    // SIGHUP: the terminal (an ssh session) gone; SIGQUIT: Ctrl-\\. Each ends as SIGTERM does.
+    for (const Case& c : {Case{2, 130, "Strg+C"}, Case{15, 143, "SIGTERM"}, Case{1, 129, "SIGHUP"},
+                          Case{3, 131, "SIGQUIT"}}) {
+        SCOPED_TRACE(c.said);
         const TextRun run = InTerminal(json::object(), c.signal, 40000);  // with the lamps
         const auto& events = run.result.events;
         // It came while the code flash was being programmed, with the mode line up.
@@ -234,6 +237,20 @@ TEST(ScenarioArgs, ListPrintsTheConvertersAndEnds) {
         EXPECT_EQ(run.result.events[2]["state"], "ended") << c.name;
         EXPECT_EQ(run.result.events[2]["board"]["pages"].size(), 0u) << c.name;
     }
+// An option's value is shown with its control characters escaped: in the terminal, in the
+// window's caption and in the log, no escape sequence gets through.
+TEST(TextFace, ControlCharactersOfAnOptionAreShownEscaped) {
+    const std::string serial = "A6008isP\x1b]0;owned\x07\x1b[2J";
+    const TextRun text = InTerminal({{"args", {"--serial", serial}}, {"until", 1500}});
+    const std::string shown = "Brennwerk v7.3 \u2013 A6008isP\\x1b]0;owned\\x07\\x1b[2J";
+    EXPECT_EQ(Lines(text.out).at(0), shown);
+    EXPECT_EQ((text.out + text.err).find('\x1b'), std::string::npos);
+    const RunResult window =
+        RunScenario({{"args", {"--serial", serial}}, {"until", 1500}}, BW_SOURCE_DIR "/examples");
+    const auto caption = std::find_if(window.events.begin(), window.events.end(),
+                                      [](const json& e) { return e["ev"] == "window"; });
+    ASSERT_NE(caption, window.events.end());
+    EXPECT_EQ((*caption)["caption"], shown);
 }
 
 TEST(ScenarioArgs, ARefusedOptionEndsBeforeTheWindow) {
@@ -248,6 +265,7 @@ TEST(ScenarioArgs, ARefusedOptionEndsBeforeTheWindow) {
         {{"--port", "--fast"}, "Option \"--port\" braucht einen Wert"},
         {{"--fast", "--fast"}, "Option \"--fast\" ist doppelt angegeben"},
         {{"--serial", "A", "--serial", "B"}, "Option \"--serial\" ist doppelt angegeben"},
+        {{"--\x1b[2J"}, "unbekannte Option \"--\\x1b[2J\""},
     };
     for (const Case& c : table) {
         json scenario = {{"args", c.args}};

@@ -2,7 +2,8 @@
 # `brennwerk --text` with no display at all (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset):
 # the search's message and exit 1 without a converter, exit 2 for a refused option or for the
 # window without a display (none named, or one that does not answer), --list without a
-# converter, 130 after Ctrl-C and 143 after SIGTERM.
+# converter, 130 after Ctrl-C, 143 after SIGTERM, 129 after SIGHUP and 131 after SIGQUIT; the
+# window (on Qt's offscreen platform) after each of these signals alike.
 #   usage: no_display_test.sh <brennwerk> <Firmware.mot>
 set -uo pipefail
 program=$(realpath "$1")
@@ -80,10 +81,24 @@ expect "-V" 0 $? "$work/out" "Brennwerk 7.3"
 bare --help >"$work/out" 2>"$work/err"
 expect "--help names --text" 0 $? "$work/out" "--text"
 
-# An interrupt: the process is told, closes the port and says so. (Before its first second
-# it has no port open yet; the run's release of the board is tested in the simulator.)
-for signal in INT TERM; do
-  bare --text >"$work/out" 2>"$work/err" &
+# A signal: the process is told, closes the port and says so, in one line. (Before its first
+# second it has no port open yet; the run's release of the board is tested in the simulator.)
+# SIGHUP comes when the terminal or the ssh session goes, SIGQUIT with Ctrl-\.
+signal_line() {  # signal: what the line names
+  case $1 in INT) echo "Strg+C" ;; *) echo "SIG$1" ;; esac
+}
+signal_status() {  # signal: 128 plus its number
+  echo $((128 + $(kill -l "$1")))
+}
+# face (text or window), signal: sends it half a second after the start.
+interrupt() {
+  local face=$1 signal=$2 pid child status
+  if [ "$face" = text ]; then
+    bare --text >"$work/out" 2>"$work/err" &
+  else
+    (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+      umockdev-run -- "$program") >"$work/out" 2>"$work/err" &
+  fi
   pid=$!
   sleep 0.5
   # umockdev-run forwards nothing: the signal goes to the program, its child.
@@ -91,9 +106,12 @@ for signal in INT TERM; do
   kill -s "$signal" "${child:-$pid}"
   wait "$pid"
   status=$?
-  want=$([ $signal = INT ] && echo 130 || echo 143)
-  said=$([ $signal = INT ] && echo "Strg+C" || echo "SIGTERM")
-  expect "SIG$signal" "$want" "$status" "$work/err" "$said: Lauf abgebrochen"
+  expect "$face: SIG$signal" "$(signal_status "$signal")" "$status" "$work/err" \
+    "$(signal_line "$signal"): Lauf abgebrochen; der Port ist geschlossen, DTR und RTS sind aus."
+  [ "$(grep -c "Lauf abgebrochen" "$work/err")" = 1 ] || { echo "FAIL: not one line"; failed=1; }
+}
+for face in text window; do
+  for signal in INT TERM HUP QUIT; do interrupt "$face" "$signal"; done
 done
 
 [ "$failed" = 0 ] && echo "PASS"

@@ -26,6 +26,13 @@ std::string Narrow(const std::wstring& w) {
     return s;
 }
 
+std::wstring Widen(const std::string& s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n > 0 ? n - 1 : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
+    return w;
+}
+
 }  // namespace
 
 bool AddString(const std::string& key, const std::string& name, const std::string& value) {
@@ -120,9 +127,34 @@ std::string TempFilePath(const std::string& name) {
 }
 
 std::string CurrentDirectory() {
-    char dir[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, dir);
-    return dir;
+    wchar_t dir[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, dir);
+    return Narrow(dir);
+}
+
+bool MakeFolder(const std::string& path) {
+    return CreateDirectoryW(Widen(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool EnterFolder(const std::string& path) {
+    return SetCurrentDirectoryW(Widen(path).c_str());
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    CloseHandle(h);
+    return ok;
+}
+
+void RemoveFileAndFolder(const std::string& file, const std::string& folder) {
+    DeleteFileW(Widen(file).c_str());
+    RemoveDirectoryW(Widen(folder).c_str());
 }
 
 Priority PriorityClass() {

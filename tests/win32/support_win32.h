@@ -33,6 +33,11 @@ void RemoveLongDeviceName(void* link);
 std::string OwnExecutablePath();
 std::string TempFilePath(const std::string& name);
 std::string CurrentDirectory();
+// Folders and files under UTF-8 names, made through the system's UTF-16 calls.
+bool MakeFolder(const std::string& path);
+bool EnterFolder(const std::string& path);
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+void RemoveFileAndFolder(const std::string& file, const std::string& folder);
 
 enum class Priority { Normal, High, RealTime, Other };
 Priority PriorityClass();

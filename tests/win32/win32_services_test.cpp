@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,29 @@ TEST(Win32Services, FilesAreReadAsRawBytesWithBackslashPaths) {
     EXPECT_EQ(bytes, std::string("S2\r\n\x1a!", 6));
     EXPECT_EQ(files->OpenRead(path + ".missing"), nullptr);
     std::remove(path.c_str());
+}
+
+// Folders named in scripts outside the system's code page (a Polish or Czech name on a German
+// PC): the working folder is read, and the firmware file in it opened, by their UTF-16 names.
+TEST(Win32Services, FoldersNamedInOtherScriptsAreReadAndTheirFilesOpened) {
+    const std::string before = wintest::CurrentDirectory();
+    for (const std::string name : {"Łódź", "Praha-Žižkov", "東京"}) {
+        SCOPED_TRACE(name);
+        const std::string folder = wintest::TempFilePath("bw-" + name);
+        const std::string file = folder + "\\Firmware.mot";
+        ASSERT_TRUE(wintest::MakeFolder(folder));
+        ASSERT_TRUE(wintest::WriteWholeFile(file, "S0\r\n"));
+        ASSERT_TRUE(wintest::EnterFolder(folder));
+        const std::optional<std::string> cwd = MakeWin32WorkingDirectory()->Current();
+        wintest::EnterFolder(before);
+        EXPECT_EQ(cwd.value_or("(none)"), folder);
+        std::string bytes;
+        if (auto source = MakeWin32Files()->OpenRead(file)) {
+            for (int c; (c = source->Next()) >= 0;) bytes += static_cast<char>(c);
+        }
+        EXPECT_EQ(bytes, "S0\r\n");
+        wintest::RemoveFileAndFolder(file, folder);
+    }
 }
 
 TEST(Win32Services, TheExecutablePathIsTheFullPath) {

@@ -16,8 +16,7 @@ constexpr long kPollNs = 100'000'000;  // how soon the watch notices that it is 
 sigset_t Interrupts() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, number);
     return set;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Ctrl-C (SIGINT) and SIGTERM taken on a thread of their own, so that the program can close
-// its port (DTR and RTS lowered) before it ends, instead of dying in the middle of a write.
+// Ctrl-C (SIGINT), SIGTERM, SIGHUP (the terminal or the ssh session gone) and SIGQUIT (Ctrl-\)
+// taken on a thread of their own, so that the program can close its port (DTR and RTS
+// lowered, its lock file removed) before it ends, instead of dying in the middle of a write.
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,7 @@ class InterruptWatch {
     virtual int Signal() const = 0;
 };
 
-// Blocks SIGINT and SIGTERM in the calling thread (so call it before any other thread
+// Blocks those four signals in the calling thread (so call it before any other thread
 // starts: they inherit the mask) and takes them on a thread of its own: the first calls
 // `interrupted` there with its number; a second one ends the process at once, as the
 // signal would have without the watch. SIGPIPE is ignored meanwhile: a reader of the output

@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
+#include <chrono>
 #include <memory>
+#include <string>
 
 namespace bw {
 
@@ -57,30 +59,46 @@ bool AllDigits(const char* name) {
     return true;
 }
 
-// Whether one of the process's descriptors leads to `device`. The descriptors' links name
-// the file opened (symbolic links resolved) and are read without touching the file.
-bool ProcessHasOpen(const std::string& pid, const std::string& device) {
-    Dir fds(opendir(("/proc/" + pid + "/fd").c_str()));
+// Whether one of the process's descriptors is the character device `dev_major`:`dev_minor`. The
+// status of a descriptor's entry in /proc is that of the open file itself, whatever path it
+// was opened under (a bind mount, another mount namespace); the path names are never
+// compared and nothing is opened. The attributes a network file system has cached will do
+// (AT_STATX_DONT_SYNC): a server that does not answer keeps no look waiting.
+bool ProcessHasOpen(const char* pid, unsigned dev_major, unsigned dev_minor) {
+    Dir fds(opendir((std::string("/proc/") + pid + "/fd").c_str()));
     if (!fds) return false;  // ended meanwhile, or another user's
-    char target[PATH_MAX];
+    struct statx st {};
     while (const dirent* e = readdir(fds.get())) {
-        const ssize_t n = readlinkat(dirfd(fds.get()), e->d_name, target, sizeof target - 1);
-        if (n > 0 && device.compare(0, std::string::npos, target, n) == 0) return true;
+        if (e->d_name[0] == '.') continue;
+        if (statx(dirfd(fds.get()), e->d_name, AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0 &&
+            S_ISCHR(st.stx_mode) && st.stx_rdev_major == dev_major &&
+            st.stx_rdev_minor == dev_minor)
+            return true;
     }
     return false;
 }
 
 }  // namespace
 
+// One statx() per descriptor of every process this user may look into, nothing opened or
+// read: about 10 us per descriptor on the project's busy 2-core machine (7.8 ms for 750
+// descriptors; a process holding 10000 more adds about 0.1 s), as much as reading the links'
+// names cost before. On a machine with very many descriptors the look ends after kLookLimit
+// without having seen a holder: the lock file, the tty's exclusive flag and the advisory lock
+// still keep the usual holders out.
 bool TtyCalls::OpenedByOtherProcess(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (!realpath(path.c_str(), resolved)) return false;
+    constexpr auto kLookLimit = std::chrono::milliseconds(500);
+    const auto end = std::chrono::steady_clock::now() + kLookLimit;
+    struct stat device {};
+    if (stat(path.c_str(), &device) != 0 || !S_ISCHR(device.st_mode)) return false;
     Dir proc(opendir("/proc"));
     if (!proc) return false;
     const std::string self = std::to_string(getpid());
     while (const dirent* e = readdir(proc.get())) {
-        if (AllDigits(e->d_name) && e->d_name != self && ProcessHasOpen(e->d_name, resolved))
+        if (AllDigits(e->d_name) && e->d_name != self &&
+            ProcessHasOpen(e->d_name, major(device.st_rdev), minor(device.st_rdev)))
             return true;
+        if (std::chrono::steady_clock::now() > end) return false;
     }
     return false;
 }

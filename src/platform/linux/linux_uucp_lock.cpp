@@ -1,11 +1,16 @@
-// The lock file is made complete under another name and then linked to its own name, so that
-// nobody ever reads a half-written one (and takes it for stale) and of two programs taking it
-// at the same moment exactly one succeeds.
+// The lock file is made complete under a name of its own and then linked to its lock name, so
+// that nobody ever reads a half-written one (and takes it for stale) and of two programs taking
+// it at the same moment exactly one succeeds. The lock folder is writable for everybody: what
+// stands there under a lock name may be a FIFO or a link to a tty placed by anyone, so a lock
+// file is read only when it is a regular file, opened without following a link and without
+// waiting; anything else holds the port.
 
 #include "platform/linux/linux_uucp_lock.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,20 +18,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 
+#include "platform/escaped_text.h"
 #include "platform/linux/linux_serial_errors.h"
 
 namespace bw {
 
 namespace {
 
-// The lock files this process holds: one naming this process that is not among them was left
-// by an earlier process that had the same id.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+FileId IdOf(const struct stat& st) {
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The lock files this process holds, with the file each is: one naming this process that is
+// not among them was left by an earlier process that had the same id. A link and its entry
+// here are made under the mutex, so that another thread never sees the one without the other.
 std::mutex held_mutex;
-std::set<std::string>& HeldFiles() {
-    static std::set<std::string> files;
+std::map<std::string, FileId>& HeldFiles() {
+    static std::map<std::string, FileId> files;
     return files;
 }
 
@@ -44,60 +61,155 @@ std::string LockFileName(const std::string& path) {
     return "LCK.." + name;
 }
 
-// The lock file holds the owner's process id in ASCII, or as a 4-byte integer in old tools.
-long LockOwner(const std::string& file) {
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    char text[32] = {};
-    const ssize_t size = read(fd, text, sizeof text - 1);
-    close(fd);
+// The highest process id the system hands out; the kernel's own limit when it cannot be read.
+long PidMax() {
+    static const long max = [] {
+        long value = 4194304;  // PID_MAX_LIMIT on 64-bit systems
+        if (std::FILE* f = std::fopen("/proc/sys/kernel/pid_max", "re")) {
+            long read = 0;
+            if (std::fscanf(f, "%ld", &read) == 1 && read > 0) value = read;
+            std::fclose(f);
+        }
+        return value;
+    }();
+    return max;
+}
+
+// The owner's process id in ASCII, or as a 4-byte integer in old tools; 0 for anything that
+// is no id of a process (out of range, negative, no digits).
+long OwnerIn(const char* text, ssize_t size) {
+    long long pid = 0;
     if (size == 4 && std::strspn(text, " 0123456789\n") != 4) {
         std::int32_t binary = 0;
         std::memcpy(&binary, text, 4);
-        return binary;
+        pid = binary;
+    } else if (size > 0) {
+        char* end = nullptr;
+        errno = 0;
+        pid = std::strtoll(text, &end, 10);
+        if (errno != 0 || end == text) pid = 0;
     }
-    return size > 0 ? std::strtol(text, nullptr, 10) : 0;
+    return pid >= 1 && pid <= PidMax() ? static_cast<long>(pid) : 0;
 }
 
-bool OwnerAlive(const std::string& file) {
-    const long pid = LockOwner(file);
-    if (pid <= 0) return false;
-    if (pid == getpid()) return HeldHere(file);
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+enum class Holder { kNobody, kStale, kLive, kNotAFile };
+
+// A lock name's file, open for reading, and what it says.
+struct LockView {
+    int fd = -1;
+    FileId id;
+    Holder holder = Holder::kNobody;
+
+    LockView() = default;
+    LockView(const LockView&) = delete;
+    LockView& operator=(const LockView&) = delete;
+    ~LockView() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+Holder HolderOf(const std::string& file, long pid) {
+    if (pid == 0) return Holder::kStale;
+    if (pid == getpid()) return HeldHere(file) ? Holder::kLive : Holder::kStale;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? Holder::kLive : Holder::kStale;
 }
 
-// A complete lock file of this process under a name of its own in the folder; "" when the
-// folder takes no file.
-std::string WriteOwnFile(const std::string& lock_dir) {
-    const std::string own = lock_dir + "/LTMP." + std::to_string(getpid());
-    const int fd = open(own.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+void ReadHolder(const std::string& file, LockView& view) {
+    char text[32] = {};
+    const ssize_t size = pread(view.fd, text, sizeof text - 1, 0);
+    view.holder = HolderOf(file, size > 0 ? OwnerIn(text, size) : 0);
+}
+
+// Says once per file on standard error why the port counts as held.
+void TellNotAFile(const std::string& file) {
+    static std::mutex told_mutex;
+    static std::map<std::string, bool> told;
+    std::lock_guard lock(told_mutex);
+    if (told[file]) return;
+    told[file] = true;
+    std::fprintf(stderr,
+                 "brennwerk: %s ist keine gewöhnliche Datei (ein Verweis, eine FIFO, ein Gerät): "
+                 "der Port gilt als belegt.\n",
+                 EscapeControls(file).c_str());
+}
+
+// A symbolic link is not followed (O_NOFOLLOW), a FIFO opens at once and is never read
+// (O_NONBLOCK); what is not a regular file holds the port. A file that cannot be read for
+// another reason (another user's, not readable) holds it as well: its holder cannot be told.
+void OpenLock(const std::string& file, LockView& view) {
+    view.fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (view.fd < 0) {
+        view.holder = errno == ENOENT                    ? Holder::kNobody
+                      : errno == ELOOP || errno == ENXIO ? Holder::kNotAFile
+                                                         : Holder::kLive;
+    } else {
+        struct stat st {};
+        if (fstat(view.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            view.holder = Holder::kNotAFile;
+        } else {
+            view.id = IdOf(st);
+            ReadHolder(file, view);
+        }
+    }
+    if (view.holder == Holder::kNotAFile) TellNotAFile(file);
+}
+
+// A complete lock file of this process under an unpredictable name of its own in the folder
+// (made new, never through a link); "" when the folder takes no file.
+std::string WriteOwnFile(const std::string& lock_dir, FileId& id) {
+    std::string own = lock_dir + "/LTMP.XXXXXX";
+    const int fd = mkostemp(own.data(), O_CLOEXEC);
     if (fd < 0) return "";
     char text[16];
     const int size = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(getpid()));
-    const bool written = write(fd, text, size) == size;
+    struct stat st {};
+    const bool written =
+        fchmod(fd, 0644) == 0 && write(fd, text, size) == size && fstat(fd, &st) == 0;
     close(fd);
+    id = IdOf(st);
     if (written) return own;
     unlink(own.c_str());
     return "";
 }
 
+// Links `own` to the lock name (an existing file stays) or, with `replace`, puts it in place
+// of the stale file there; on success this process holds the lock.
+bool PutInPlace(const std::string& own, const std::string& file, FileId id, bool replace) {
+    std::lock_guard lock(held_mutex);
+    const int done = replace ? rename(own.c_str(), file.c_str()) : link(own.c_str(), file.c_str());
+    if (done != 0) return false;
+    HeldFiles()[file] = id;
+    return true;
+}
+
+// Replaces the stale file `view` holds open. Its advisory lock makes the other programs that
+// found the same stale file wait their turn; the one that gets it second finds the lock name
+// leading to another file by then, and reads that one again.
+bool ReplaceStale(const std::string& own, const std::string& file, FileId id, LockView& view) {
+    if (flock(view.fd, LOCK_EX | LOCK_NB) != 0) return false;
+    struct stat now {};
+    if (lstat(file.c_str(), &now) != 0 || !(IdOf(now) == view.id)) return false;
+    ReadHolder(file, view);
+    return view.holder == Holder::kStale && PutInPlace(own, file, id, true);
+}
+
 }  // namespace
 
 bool UucpLockHeld(const std::string& lock_dir, const std::string& path) {
-    return OwnerAlive(lock_dir + "/" + LockFileName(path));
+    LockView view;
+    OpenLock(lock_dir + "/" + LockFileName(path), view);
+    return view.holder == Holder::kLive || view.holder == Holder::kNotAFile;
 }
 
 std::unique_ptr<UucpLock> UucpLock::Take(const std::string& lock_dir, const std::string& path) {
     const std::string file = lock_dir + "/" + LockFileName(path);
-    const std::string own = WriteOwnFile(lock_dir);
+    FileId id;
+    const std::string own = WriteOwnFile(lock_dir, id);
     if (own.empty()) return std::unique_ptr<UucpLock>(new UucpLock(""));
-    // A stale file is removed and the link tried again; two tries leave room for one other
-    // program doing the same at the same moment.
+    // A few tries leave room for other programs taking or leaving the lock at the same moment.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (link(own.c_str(), file.c_str()) == 0) {
+        if (PutInPlace(own, file, id, false)) {
             unlink(own.c_str());
-            std::lock_guard lock(held_mutex);
-            HeldFiles().insert(file);
             return std::unique_ptr<UucpLock>(new UucpLock(file));
         }
         if (errno != EEXIST) {
@@ -105,8 +217,11 @@ std::unique_ptr<UucpLock> UucpLock::Take(const std::string& lock_dir, const std:
             unlink(own.c_str());
             return std::unique_ptr<UucpLock>(new UucpLock(""));
         }
-        if (OwnerAlive(file)) break;
-        unlink(file.c_str());
+        LockView view;
+        OpenLock(file, view);
+        if (view.holder == Holder::kLive || view.holder == Holder::kNotAFile) break;
+        if (view.holder == Holder::kStale && ReplaceStale(own, file, id, view))
+            return std::unique_ptr<UucpLock>(new UucpLock(file));  // `own` is the lock now
     }
     unlink(own.c_str());
     throw SystemError(EBUSY);
@@ -114,11 +229,14 @@ std::unique_ptr<UucpLock> UucpLock::Take(const std::string& lock_dir, const std:
 
 UucpLock::~UucpLock() {
     if (file_.empty()) return;
-    // Removed only while it still names this process: a program that took it for stale may
-    // hold it now.
-    if (LockOwner(file_) == getpid()) unlink(file_.c_str());
     std::lock_guard lock(held_mutex);
-    HeldFiles().erase(file_);
+    // Removed only while the name still leads to the file this process put there: a program
+    // that took it for stale (after this process's id was reused) may hold it now.
+    struct stat st {};
+    const auto held = HeldFiles().find(file_);
+    if (held != HeldFiles().end() && lstat(file_.c_str(), &st) == 0 && IdOf(st) == held->second)
+        unlink(file_.c_str());
+    if (held != HeldFiles().end()) HeldFiles().erase(held);
 }
 
 }  // namespace bw

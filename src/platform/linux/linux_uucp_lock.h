@@ -10,14 +10,17 @@
 namespace bw {
 
 // A lock file for the device naming a live process: another program, or this one (for a
-// port it holds open itself). A file naming a process that has ended is stale.
+// port it holds open itself). A file naming a process that has ended, or no process id from 1
+// to the system's pid_max, is stale. Whatever stands under the lock name that is no regular
+// file (a FIFO, a symbolic link, a folder) holds the port: it is never followed nor read, and
+// standard error names it once.
 bool UucpLockHeld(const std::string& lock_dir, const std::string& path);
 
 // A lock file this process holds; removed when the object goes.
 class UucpLock {
   public:
-    // Takes the device's lock file, replacing a stale one. Throws SystemError(EBUSY) when a
-    // live process holds it. Where no lock file can be made (the folder missing, read-only or
+    // Takes the device's lock file, replacing a stale one (of several programs replacing it
+    // at once exactly one succeeds). Throws SystemError(EBUSY) when a live process holds it. Where no lock file can be made (the folder missing, read-only or
     // not writable for this user) the lock holds nothing: the tty's exclusive flag still
     // keeps other programs out, only not root.
     static std::unique_ptr<UucpLock> Take(const std::string& lock_dir, const std::string& path);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/escaped_text.h"
+
 namespace bw {
 namespace {
 
@@ -41,7 +43,7 @@ TextConsole::TextConsole(std::ostream& out, std::ostream& err, bool terminal,
 
 std::string TextConsole::BarLine(int position, const std::string& status) {
     std::string line = Bar(position, kBarWidth);
-    if (!status.empty()) line += "  " + status;
+    if (!status.empty()) line += "  " + EscapeControls(status);
     return line;
 }
 
@@ -84,7 +86,7 @@ void TextConsole::Finish() {
 
 void TextConsole::Line(const std::string& text) {
     Finish();
-    out_ << text << '\n' << std::flush;
+    out_ << EscapeControls(text) << '\n' << std::flush;
 }
 
 void TextConsole::Caption(const std::string& caption) {
@@ -143,7 +145,7 @@ void TextConsole::Message(DialogKind kind, const std::string& caption, const std
     }
     Finish();
     out_ << std::flush;
-    err_ << caption << ": " << OneLine(text) << '\n';
+    err_ << EscapeControls(caption) << ": " << EscapeControls(OneLine(text)) << '\n';
     if (settings_.hint)
         if (const std::string hint = settings_.hint(text); !hint.empty())
             err_ << "Abhilfe: " << hint << '\n';

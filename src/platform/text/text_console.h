@@ -2,7 +2,9 @@
 // What the window would show, written as lines for a terminal or a pipe: the caption, each
 // stage text, the lamps (when asked for), the port found, the progress (a bar redrawn in place
 // on a terminal, one line per 10 % otherwise) and each message box: the success on the output
-// stream, where a log of the run keeps it, failures on the error stream with a hint.
+// stream, where a log of the run keeps it, failures on the error stream with a hint. Control
+// characters in what is shown (a serial number or an option's value in the caption) are
+// written escaped ("\x1b"): no escape sequence reaches the terminal.
 
 #include <functional>
 #include <ostream>

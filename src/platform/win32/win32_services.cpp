@@ -15,15 +15,17 @@
 namespace bw {
 namespace {
 
+// Paths go to and come from the system in UTF-16 and are UTF-8 in the program: a folder named
+// in a script outside the system's code page (a Polish name on a German PC) is found as well.
 class Win32WorkingDirectory : public WorkingDirectory {
   public:
     std::optional<std::string> Current() const override {
-        DWORD needed = GetCurrentDirectoryA(0, nullptr);
+        DWORD needed = GetCurrentDirectoryW(0, nullptr);
         if (needed == 0) return std::nullopt;
-        std::vector<char> buffer(needed);
-        DWORD n = GetCurrentDirectoryA(needed, buffer.data());
+        std::vector<wchar_t> buffer(needed);
+        DWORD n = GetCurrentDirectoryW(needed, buffer.data());
         if (n == 0 || n >= needed) return std::nullopt;
-        return std::string(buffer.data(), n);
+        return win32::Narrow(std::wstring(buffer.data(), n));
     }
 };
 
@@ -35,12 +37,13 @@ OpenedFile Refuse(HANDLE file, FileRefusal why) {
 // An existing file on a disk, not a directory, a pipe or a device (which could keep a read
 // waiting without end), of at most kMaxReadFileSize bytes.
 OpenedFile OpenRegularFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const std::wstring wide = win32::Widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
         return RefusedFile(FileRefusal::kCannotOpen);
     // Shared as the C run-time's fopen shares it.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return RefusedFile(FileRefusal::kCannotOpen);
     LARGE_INTEGER size{};
@@ -120,11 +123,11 @@ class Win32Process : public ProcessControl {
     }
 
     std::string ExecutablePath() const override {
-        std::vector<char> buffer(MAX_PATH);
+        std::vector<wchar_t> buffer(MAX_PATH);
         for (;;) {
-            DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+            DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
             if (n == 0) return {};
-            if (n < buffer.size()) return std::string(buffer.data(), n);
+            if (n < buffer.size()) return win32::Narrow(std::wstring(buffer.data(), n));
             buffer.resize(buffer.size() * 2);
         }
     }

@@ -22,14 +22,15 @@ std::uint32_t Language(const std::vector<std::uint8_t>& block) {
 class Win32VersionInfo : public VersionInfo {
   public:
     std::vector<std::uint8_t> ReadBlock(const std::string& exe_path) override {
+        const std::wstring path = win32::Widen(exe_path);  // the program's paths are UTF-8
         DWORD handle = 0;
-        DWORD size = GetFileVersionInfoSizeA(exe_path.c_str(), &handle);
+        DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
         if (size == 0) return {};  // no version information at all
         // A resource that is present but cannot be read hands on a record without its
         // marker: the reader then shows the version as 0.0.
         std::vector<std::uint8_t> record(sizeof(VersionRecord), 0);
         std::vector<std::uint8_t> block(size);
-        if (!GetFileVersionInfoA(exe_path.c_str(), 0, size, block.data())) return record;
+        if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return record;
         void* fixed = nullptr;
         UINT fixed_size = 0;
         if (!VerQueryValueA(block.data(), "\\", &fixed, &fixed_size) || !fixed ||
