@@ -17,6 +17,8 @@
 
 namespace bw {
 
+class Strands;
+
 enum class HaltReason { None, ProcessExit, Terminated, SimulationEnd };
 
 class TApplication {
@@ -98,6 +100,8 @@ class TApplication {
     bool RunPosted();
     bool RunDueTimers();
     void IdleWait();
+    void IdleWaitBeside(Strands& strands);
+    void PostFromTask(Strands& strands, std::function<void()> fn);
     double NextTimerDue() const;
 
     TForm* main_form_ = nullptr;
