@@ -70,6 +70,9 @@ double Timeline::NextDue() const {
 void Timeline::RunUntil(double t) {
     if (waits_ && waits_->TakeWait(t)) return;
     while (RunNext(t)) {
+        // A callback may have started tasks (a converter plugged in): the rest of the wait
+        // is then theirs, so that they begin at their moment.
+        if (waits_ && waits_->TakeWait(t)) return;
     }
     clock_.AdvanceTo(t);
 }

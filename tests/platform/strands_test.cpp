@@ -129,6 +129,13 @@ TEST_F(StrandsTest, TaskAddedLaterStartsAtItsMoment) {
     EXPECT_EQ(steps,
               (std::vector<Step>{
                   {0, "A"}, {0, "B"}, {10, "C"}, {11, "C"}, {12, "D"}, {20, "A"}, {25, "B"}}));
+    // Added by a callback while the owner waits alone, on the timeline's own wait.
+    steps.clear();
+    platform.timeline.ScheduleAt(30, [&] { strands.Start(Sleeper("E", {2})); });
+    sys::Sleep(10);
+    Record("owner");
+    strands.JoinAll();
+    EXPECT_EQ(steps, (std::vector<Step>{{30, "E"}, {32, "E"}, {35, "owner"}}));
 }
 
 TEST_F(StrandsTest, FailureOfOneTaskReachesItsJoinAndLeavesTheOthersRunning) {
