@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform.h"
+#include "strands.h"
 
 namespace bw {
 
@@ -21,6 +22,18 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // of them halts it.
 std::mutex g_existing_mutex;
 TApplication* g_existing = nullptr;
+
+// The tasks running side by side now, if any.
+Strands* RunningStrands() {
+    Strands* strands = Services().strands;
+    return strands && strands->Busy() ? strands : nullptr;
+}
+
+// The tasks the calling thread takes part in as one of them (not as the GUI thread).
+Strands* TaskStrands(const TApplication& app) {
+    Strands* strands = Services().strands;
+    return strands && !app.OnGuiThread() && strands->Participating() ? strands : nullptr;
+}
 
 std::uintptr_t ThisThread() {
     return std::hash<std::thread::id>{}(std::this_thread::get_id());
@@ -91,7 +104,8 @@ int TApplication::Run() {
         if (WindowSystem* ws = Services().windows; ws && ws->ActWhileIdle()) continue;
         Clock* clock = Services().clock;
         bool idle_virtual = clock && clock->IsVirtual() && NextTimerDue() == kInfinity &&
-                            (!Services().timeline || Services().timeline->NextDue() == kInfinity);
+                            (!Services().timeline || Services().timeline->NextDue() == kInfinity) &&
+                            !RunningStrands();
         bool nothing_posted;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -110,7 +124,11 @@ int TApplication::Run() {
 
 void TApplication::ProcessMessages() {
     ThrowIfHalted();
-    ProcessPending();
+    // A task's messages are the GUI thread's: it is given its turn, now.
+    if (Strands* strands = TaskStrands(*this))
+        strands->SleepUntil(Services().clock->Now());
+    else
+        ProcessPending();
     ThrowIfHalted();
 }
 
@@ -120,7 +138,7 @@ void TApplication::HandleMessage() {
         Clock* clock = Services().clock;
         Timeline* timeline = Services().timeline;
         double next = std::min(NextTimerDue(), timeline ? timeline->NextDue() : kInfinity);
-        if (clock && clock->IsVirtual() && next == kInfinity) {
+        if (clock && clock->IsVirtual() && next == kInfinity && !RunningStrands()) {
             // Nothing will happen in virtual time: wait for the operator on the native side.
             if (WindowSystem* ws = Services().windows) ws->WaitNativeEvents(kMaxNativeWaitMs);
         } else {
@@ -193,6 +211,10 @@ void TApplication::IdleWait() {
     Clock* clock = Services().clock;
     Timeline* timeline = Services().timeline;
     if (!clock) return;
+    if (Strands* strands = RunningStrands()) {
+        IdleWaitBeside(*strands);
+        return;
+    }
     double next = std::min(NextTimerDue(), timeline ? timeline->NextDue() : kInfinity);
     if (clock->IsVirtual()) {
         if (next == kInfinity) return;
@@ -208,6 +230,22 @@ void TApplication::IdleWait() {
     else
         clock->AdvanceTo(clock->Now() + wait);
     if (timeline) timeline->RunDue();
+}
+
+// The idle wait while tasks run: until the next timer, something posted, or the tasks' end.
+// In real time it ends after a native wait's span at the latest, for the native events
+// arrive without the baton's knowledge (so the window waits on them with the baton held).
+void TApplication::IdleWaitBeside(Strands& strands) {
+    Clock* clock = Services().clock;
+    Strands::Wait wait;
+    wait.until = NextTimerDue();
+    if (!clock->IsVirtual()) wait.until = std::min(wait.until, clock->Now() + kMaxNativeWaitMs);
+    wait.ready = [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !posted_.empty() || terminated_;
+    };
+    wait.ends_when_idle = true;
+    strands.Await(wait);
 }
 
 void TApplication::Terminate() {
@@ -269,6 +307,7 @@ void TApplication::Halt(HaltReason reason, int code) {
         exit_code_ = code;
     }
     done_cv_.notify_all();
+    if (Strands* strands = Services().strands) strands->Halt();
     if (WindowSystem* ws = Services().windows) ws->Wake();
 }
 
@@ -290,6 +329,10 @@ void TApplication::Post(std::function<void()> fn) {
         PostAsync(std::move(fn));
         return;
     }
+    if (Strands* strands = TaskStrands(*this)) {
+        PostFromTask(*strands, std::move(fn));
+        return;
+    }
     auto finished = std::make_shared<bool>(false);
     std::unique_lock<std::mutex> lock(mutex_);
     if (halted_ != HaltReason::None) return;
@@ -299,6 +342,23 @@ void TApplication::Post(std::function<void()> fn) {
     done_cv_.wait(lock, [&] { return *finished || halted_ != HaltReason::None; });
     --waiters_;
     done_cv_.notify_all();
+}
+
+// A task holds the baton that the GUI thread needs to run `fn`: it waits through the baton.
+void TApplication::PostFromTask(Strands& strands, std::function<void()> fn) {
+    auto finished = std::make_shared<bool>(false);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (halted_ != HaltReason::None) return;
+        posted_.push_back(Posted{std::move(fn), nullptr, finished});
+    }
+    if (WindowSystem* ws = Services().windows) ws->Wake();
+    Strands::Wait wait;
+    wait.ready = [this, finished] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return *finished || halted_ != HaltReason::None;
+    };
+    strands.Await(wait);
 }
 
 void TApplication::PostAsync(std::function<void()> fn) {

@@ -18,6 +18,8 @@
 
 namespace bw {
 
+class Strands;
+
 enum class HaltReason { None, ProcessExit, Terminated, SimulationEnd };
 
 class TApplication {
@@ -105,6 +107,8 @@ class TApplication {
     bool RunPosted();
     bool RunDueTimers();
     void IdleWait();
+    void IdleWaitBeside(Strands& strands);
+    void PostFromTask(Strands& strands, std::function<void()> fn);
     double NextTimerDue() const;
 
     TForm* main_form_ = nullptr;

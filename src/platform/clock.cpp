@@ -68,29 +68,41 @@ double Timeline::NextDue() const {
 }
 
 void Timeline::RunUntil(double t) {
-    // A callback may schedule, cancel or wait (and so run this again), so the entry is taken
-    // out of the map before it runs.
-    while (!due_.empty() && due_.begin()->first <= t) {
-        auto it = due_.begin();
-        double at = it->first;
-        std::function<void()> fn = std::move(it->second.second);
-        due_.erase(it);
-        // On the real clock, callbacks that fall due within a few milliseconds run together
-        // after one sleep instead of one sleep each (a byte on the wire takes about 1 ms).
-        // The wait as a whole still ends at `t`.
-        if (clock_.IsVirtual() || at > clock_.Now() + kRealTimeBatchMs) clock_.AdvanceTo(at);
-        if (fn) fn();
+    if (waits_ && waits_->TakeWait(t)) return;
+    while (RunNext(t)) {
+        // A callback may have started tasks (a converter plugged in): the rest of the wait
+        // is then theirs, so that they begin at their moment.
+        if (waits_ && waits_->TakeWait(t)) return;
     }
     clock_.AdvanceTo(t);
 }
 
-void Timeline::RunDue() {
+bool Timeline::RunNext(double t) {
+    if (due_.empty() || due_.begin()->first > t) return false;
+    // A callback may schedule, cancel or wait (and so run RunUntil again), so the entry is
+    // taken out of the map before it runs.
+    auto it = due_.begin();
+    double at = it->first;
+    std::function<void()> fn = std::move(it->second.second);
+    due_.erase(it);
+    // On the real clock, callbacks that fall due within a few milliseconds run together
+    // after one sleep instead of one sleep each (a byte on the wire takes about 1 ms).
+    // The wait as a whole still ends at `t`.
+    if (clock_.IsVirtual() || at > clock_.Now() + kRealTimeBatchMs) clock_.AdvanceTo(at);
+    if (fn) fn();
+    return true;
+}
+
+bool Timeline::RunDue() {
+    bool any = false;
     while (!due_.empty() && due_.begin()->first <= clock_.Now()) {
         auto it = due_.begin();
         std::function<void()> fn = std::move(it->second.second);
         due_.erase(it);
+        any = true;
         if (fn) fn();
     }
+    return any;
 }
 
 }  // namespace bw

@@ -11,6 +11,8 @@
 
 namespace bw {
 
+class Strands;
+
 struct Platform {
     Clock* clock = nullptr;
     Timeline* timeline = nullptr;
@@ -26,6 +28,9 @@ struct Platform {
     Sound* sound = nullptr;
     ProcessControl* process = nullptr;
     SerialDevices* serial = nullptr;
+    // Program tasks running side by side (set by a Strands while it lives): the waits go
+    // through it while a task runs.
+    Strands* strands = nullptr;
 };
 
 // A complete set of backends, owned: what a process keeps alive while the program runs.

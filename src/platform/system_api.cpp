@@ -11,6 +11,7 @@
 #include "application.h"
 #include "os_services.h"
 #include "platform.h"
+#include "strands.h"
 
 namespace bw::sys {
 
@@ -249,16 +250,26 @@ void Sleep(DWORD ms) {
     SleepUntil(clock ? clock->Now() + ms : 0);
 }
 
-void SleepUntil(double t) {
-    if (Application) Application->ThrowIfHalted();
+namespace {
+
+// The wait of a single run: the timeline's callbacks run on the way (virtual or real time).
+void WaitOnClock(double t) {
     Clock* clock = Services().clock;
     Timeline* timeline = Services().timeline;
-    if (clock) {
-        if (timeline)
-            timeline->RunUntil(std::max(t, clock->Now()));
-        else
-            clock->AdvanceTo(t);
-    }
+    if (!clock) return;
+    if (timeline)
+        timeline->RunUntil(std::max(t, clock->Now()));
+    else
+        clock->AdvanceTo(t);
+}
+
+}  // namespace
+
+void SleepUntil(double t) {
+    if (Application) Application->ThrowIfHalted();
+    // While tasks run side by side, the wait goes through their baton.
+    Strands* strands = Services().strands;
+    if (!strands || !strands->TakeWait(t)) WaitOnClock(t);
     if (Application) Application->ThrowIfHalted();
 }
 

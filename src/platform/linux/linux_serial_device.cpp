@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "platform/clock.h"
 #include "platform/linux/linux_probe_hold.h"
 #include "platform/linux/linux_serial_errors.h"
 #include "platform/linux/linux_serial_tty_calls.h"
 #include "platform/linux/linux_uucp_lock.h"
+#include "platform/platform.h"
+#include "platform/strands.h"
 
 namespace bw {
 
@@ -33,6 +36,15 @@ auto Retry(Call call) {
         result = call();
     } while (result < 0 && errno == EINTR);
     return result;
+}
+
+// A wait of the device's own (a sleep, a poll): without the baton while tasks run side by
+// side, so that a write's wait on the wire holds up no other run.
+void WithoutBaton(const std::function<void()>& blocking) {
+    if (Strands* strands = Services().strands)
+        strands->Released(blocking);
+    else
+        blocking();
 }
 
 }  // namespace
@@ -122,13 +134,16 @@ bool LinuxSerialDevice::WaitWritten(double slack_ms) {
         const double now = clock_.Now();
         if (now >= deadline) return false;
         if (unsent_.empty() && DriverQueue() == 0 && now < wire_free_at_) {
-            clock_.AdvanceTo(std::min(wire_free_at_, deadline));  // only the wire is left
+            const double until = std::min(wire_free_at_, deadline);  // only the wire is left
+            WithoutBaton([&] { clock_.AdvanceTo(until); });
             continue;
         }
         pollfd p{Fd(), static_cast<short>(unsent_.empty() ? 0 : POLLOUT), 0};
         // At most 1 ms: neither the driver's queue nor the chip's status has a wake-up.
-        poll(&p, 1, 1);
-        if (!(p.revents & POLLOUT)) clock_.AdvanceTo(now + 1);
+        WithoutBaton([&] {
+            poll(&p, 1, 1);
+            if (!(p.revents & POLLOUT)) clock_.AdvanceTo(now + 1);
+        });
     }
     return true;
 }

@@ -4,12 +4,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/clock.h"
+#include "platform/platform.h"
+#include "platform/strands.h"
 
 namespace bw::win32 {
 
 namespace {
+
+// A wait of the device's own (a sleep, a wait for a write's event): without the baton while
+// tasks run side by side, so that a write's wait on the wire holds up no other run.
+void WithoutBaton(const std::function<void()>& blocking) {
+    if (Strands* strands = Services().strands)
+        strands->Released(blocking);
+    else
+        blocking();
+}
 
 Clock& OwnClock() {
     static const std::unique_ptr<Clock> clock = MakeRealClock();
@@ -155,19 +167,23 @@ bool Win32SerialDevice::WaitWritten(double slack_ms) {
         const double now = clock_.Now();
         if (now >= deadline) return false;
         if (writes_.empty() && DriverQueue() == 0) {
-            clock_.AdvanceTo(std::min(wire_free_at_, deadline));  // only the wire is left
+            const double until = std::min(wire_free_at_, deadline);  // only the wire is left
+            WithoutBaton([&] { clock_.AdvanceTo(until); });
             continue;
         }
         if (writes_.empty()) {
-            clock_.AdvanceTo(now + 1);  // the driver's queue has no wake-up when it drains
+            // The driver's queue has no wake-up when it drains.
+            WithoutBaton([&] { clock_.AdvanceTo(now + 1); });
             continue;
         }
         // Writes complete in order: the last one's event tells that all have.
         const double left = std::ceil(deadline - now);
-        if (calls_.Await(writes_.back()->overlapped.hEvent, static_cast<DWORD>(left)) !=
-            WAIT_OBJECT_0) {
-            clock_.AdvanceTo(now + left);
-        }
+        WithoutBaton([&] {
+            if (calls_.Await(writes_.back()->overlapped.hEvent, static_cast<DWORD>(left)) !=
+                WAIT_OBJECT_0) {
+                clock_.AdvanceTo(now + left);
+            }
+        });
         Reap();
     }
     return true;
