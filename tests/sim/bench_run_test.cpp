@@ -150,7 +150,7 @@ TEST(BenchRun, AnUnplugOfAnotherConverterLeavesTheRunAlone) {
 
 TEST(BenchRun, EveryEventOfAPortNamesIt) {
     RunResult r = Simulate(json::parse(R"({"until": 30000,
-        "board": {"faults": [{"after_tx_bytes": 40, "kind": "line_error"}]}})"));
+        "board": {"faults": [{"after_tx_bytes": 40, "kind": "unplug"}]}})"));
     std::size_t seen = 0;
     for (const json& e : r.events) {
         const std::string ev = e["ev"];

@@ -76,6 +76,7 @@ TEST_F(Bench, EachBoardPortHasItsOwnBoardAndConverter) {
     EXPECT_EQ(boards[1].board->ReadStatusCount(), 0);
 
     // COM7's own fault takes its converter away at the opening; COM5's goes on.
+    watched.clear();  // COM5's echoes
     auto com7 = Open(kCom7);
     ASSERT_EQ(watched.size(), 1u);
     EXPECT_EQ(watched[0].kind, WatchEvent::Failure);
@@ -156,13 +157,13 @@ constexpr const char* kDefaultKey =
 
 std::vector<std::string> PortMap(const Platform& p) {
     std::vector<std::string> out;
-    for (const RegValue& v : *p.registry->ReadKey(kSerialCommKey))
-        out.push_back(std::string(v.data.begin(), v.data.end() - 1));
+    const std::vector<RegValue> map = p.registry->ReadKey(kSerialCommKey).value();
+    for (const RegValue& v : map) out.push_back(std::string(v.data.begin(), v.data.end() - 1));
     return out;
 }
 
 std::string PortNameOf(const Platform& p, const char* key) {
-    const RegValue& v = p.registry->ReadKey(key)->at(0);
+    const RegValue v = p.registry->ReadKey(key).value().at(0);
     return std::string(v.data.begin(), v.data.end() - 1);
 }
 
