@@ -6,14 +6,22 @@
 #include "eventlog/bytes.h"
 #include "eventlog/sha256.h"
 #include "platform/controls.h"
+#include "platform/device_arrivals.h"
 
 namespace bw {
 namespace {
 
 // Only the stage text is a "label" of the log; the window's fixed caption is not.
 constexpr const char* kStatusLabel = "statusLabel";
+// The program names a port's device by this prefix and the port name.
+constexpr std::string_view kDevicePrefix = "\\\\.\\";
 
 }  // namespace
+
+std::string PortOfDevice(const std::string& device) {
+    if (device.starts_with(kDevicePrefix)) return device.substr(kDevicePrefix.size());
+    return device;
+}
 
 std::string ColorName(TColor color) {
     if (color == clGreen) return "clGreen";
@@ -45,11 +53,18 @@ void EventLog::Add(const Event& e) {
     events_.push_back(nlohmann::json::parse(line));
 }
 
-void EventLog::End(double t, const std::string& state, const nlohmann::ordered_json& board) {
+void EventLog::AddForPort(Event& e, const std::string& device) {
+    e["port"] = PortOfDevice(device);
+    Add(e);
+}
+
+void EventLog::End(double t, const std::string& state, const nlohmann::ordered_json& board,
+                   const nlohmann::ordered_json& boards) {
     Event e = Make("end");
     e["t"] = t;
     e["state"] = state;
     e["board"] = board;
+    if (!boards.is_null()) e["boards"] = boards;
     Add(e);
 }
 
@@ -120,33 +135,33 @@ void EventLog::OnTestOpen(const std::string& device, bool ok) {
     Event e = Make("test_open");
     e["device"] = device;
     e["ok"] = ok;
-    Add(e);
+    AddForPort(e, device);
 }
 
 void EventLog::OnPort(PortAction action, const std::string& device) {
     Event e = Make("port");
     e["action"] = PortActionName(action);
     e["device"] = device;
-    Add(e);
+    AddForPort(e, device);
 }
 
-void EventLog::OnLine(const std::string& name, bool value) {
+void EventLog::OnLine(const std::string& device, const std::string& name, bool value) {
     Event e = Make("line");
     e["name"] = name;
     e["value"] = value;
-    Add(e);
+    AddForPort(e, device);
 }
 
-void EventLog::OnTx(const std::uint8_t* data, std::size_t size) {
+void EventLog::OnTx(const std::string& device, const std::uint8_t* data, std::size_t size) {
     Event e = Make("tx");
     e["hex"] = ToHex(data, size);
-    Add(e);
+    AddForPort(e, device);
 }
 
-void EventLog::OnPortError(const std::string& text) {
+void EventLog::OnPortError(const std::string& device, const std::string& text) {
     Event e = Make("port_error");
     e["text"] = text;
-    Add(e);
+    AddForPort(e, device);
 }
 
 void EventLog::List(const std::vector<std::string>& converters) {
@@ -159,6 +174,13 @@ void EventLog::OnExit(int code) {
     exit_code_ = code;
     Event e = Make("exit");
     e["code"] = code;
+    Add(e);
+}
+
+void EventLog::OnDeviceChange(const DeviceChange& change) {
+    Event e = Make(DeviceChangeName(change.kind));
+    e["port"] = change.port;
+    if (!change.serial.empty()) e["serial"] = change.serial;
     Add(e);
 }
 

@@ -28,8 +28,10 @@ class EventLog : public EventObserver {
     const std::vector<nlohmann::json>& Events() const { return events_; }
 
     // The last line, at log time `t`: how the run ended and what the board holds (its
-    // summary, as BoardSummary gives it).
-    void End(double t, const std::string& state, const nlohmann::ordered_json& board);
+    // summary, as BoardSummary gives it); with `boards` (an object of summaries by port name)
+    // also what every board of the PC holds.
+    void End(double t, const std::string& state, const nlohmann::ordered_json& board,
+             const nlohmann::ordered_json& boards = nullptr);
     // What `--list` printed: one entry per converter line, without the heading.
     void List(const std::vector<std::string>& converters);
 
@@ -44,14 +46,17 @@ class EventLog : public EventObserver {
     void OnCombo(const std::vector<std::string>& items, int selected) override;
     void OnTestOpen(const std::string& device, bool ok) override;
     void OnPort(PortAction action, const std::string& device) override;
-    void OnLine(const std::string& name, bool value) override;
-    void OnTx(const std::uint8_t* data, std::size_t size) override;
-    void OnPortError(const std::string& text) override;
+    void OnLine(const std::string& device, const std::string& name, bool value) override;
+    void OnTx(const std::string& device, const std::uint8_t* data, std::size_t size) override;
+    void OnPortError(const std::string& device, const std::string& text) override;
     void OnExit(int code) override;
+    void OnDeviceChange(const DeviceChange& change) override;
 
   private:
     using Event = nlohmann::ordered_json;
     Event Make(const char* name) const;
+    // An event of one port, with the port's name ("port") last.
+    void AddForPort(Event& e, const std::string& device);
     void Add(const Event& e);
 
     const Clock& clock_;
@@ -61,6 +66,9 @@ class EventLog : public EventObserver {
     std::optional<int> exit_code_;
     std::vector<nlohmann::json> events_;
 };
+
+// The port a device name stands for: "\\.\COM5" -> "COM5"; other names as they are.
+std::string PortOfDevice(const std::string& device);
 
 // "clGreen", "clLime", "clBtnFace", or "$00BBGGRR" for any other colour.
 std::string ColorName(TColor color);

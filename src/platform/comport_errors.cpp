@@ -7,7 +7,7 @@
 namespace bw {
 
 [[noreturn]] void TComPort::Fail(int code, const std::string& text) {
-    Observers::Notify([&](EventObserver& o) { o.OnPortError(text); });
+    Observers::Notify([&](EventObserver& o) { o.OnPortError(device_name_, text); });
     EComError error(code, text);
     TComAction action = TComAction::caFail;
     if (OnError) OnError(this, error, action);

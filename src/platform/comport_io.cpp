@@ -20,7 +20,7 @@ void TComPort::WriteByte(std::uint8_t b) {
     } catch (const DeviceError& e) {
         FailDevice(e);
     }
-    Observers::Notify([&](EventObserver& o) { o.OnTx(&b, 1); });
+    Observers::Notify([&](EventObserver& o) { o.OnTx(device_name_, &b, 1); });
 }
 
 void TComPort::Write(const std::uint8_t* buffer, int count, bool WaitOnCompletion) {
@@ -34,7 +34,7 @@ void TComPort::Write(const std::uint8_t* buffer, int count, bool WaitOnCompletio
     } catch (const DeviceError& e) {
         FailDevice(e);
     }
-    Observers::Notify([&](EventObserver& o) { o.OnTx(buffer, size); });
+    Observers::Notify([&](EventObserver& o) { o.OnTx(device_name_, buffer, size); });
     if (!WaitOnCompletion) return;
     try {
         device.WaitWritten(kWriteSlackMs);  // false: still pending, left to the drain wait

@@ -13,7 +13,7 @@ void TComPort::ChangeModemLine(const char* operation, ModemLine line, bool on) {
         FailDevice(e);
     }
     const char* name = line == ModemLine::DTR ? "DTR" : "RTS";
-    Observers::Notify([&](EventObserver& o) { o.OnLine(name, on); });
+    Observers::Notify([&](EventObserver& o) { o.OnLine(device_name_, name, on); });
 }
 
 void TComPort::SetDTR() {

@@ -86,7 +86,7 @@ void TComPort::ReportWatchFailure(int code, const std::string& text, bool vanish
         failure_reported_ = true;
         // Reported like any failure, but nothing is aborted: no call of the program failed,
         // and the GUI thread's work goes on.
-        Observers::Notify([&](EventObserver& o) { o.OnPortError(text); });
+        Observers::Notify([&](EventObserver& o) { o.OnPortError(device_name_, text); });
         EComError error(code, text);
         TComAction action = TComAction::caFail;
         if (OnError) OnError(this, error, action);

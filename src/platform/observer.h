@@ -11,6 +11,8 @@ namespace bw {
 
 using TColor = std::uint32_t;  // 0x00BBGGRR
 
+struct DeviceChange;
+
 enum class DialogKind { Error, Information, Exception };
 enum class PortAction { Open, Close, OpenFailed };
 
@@ -36,12 +38,18 @@ class EventObserver {
     virtual void OnPanelColor(const std::string& /*control*/, TColor /*color*/) {}
     virtual void OnEnabled(const std::string& /*control*/, bool /*value*/) {}
     virtual void OnCombo(const std::vector<std::string>& /*items*/, int /*selected*/) {}
+    // The port's events name the device they happen on, as the program names it ("\\.\COM5"):
+    // several ports may be in use side by side.
     virtual void OnTestOpen(const std::string& /*device*/, bool /*ok*/) {}
     virtual void OnPort(PortAction /*action*/, const std::string& /*device*/) {}
-    virtual void OnLine(const std::string& /*name*/, bool /*value*/) {}  // "DTR" / "RTS"
-    virtual void OnTx(const std::uint8_t* /*data*/, std::size_t /*size*/) {}
-    virtual void OnPortError(const std::string& /*text*/) {}
+    virtual void OnLine(const std::string& /*device*/, const std::string& /*name*/,
+                        bool /*value*/) {}  // name: "DTR" / "RTS"
+    virtual void OnTx(const std::string& /*device*/, const std::uint8_t* /*data*/,
+                      std::size_t /*size*/) {}
+    virtual void OnPortError(const std::string& /*device*/, const std::string& /*text*/) {}
     virtual void OnExit(int /*code*/) {}
+    // A converter was plugged in or taken away (DeviceArrivals::Announce).
+    virtual void OnDeviceChange(const DeviceChange& /*change*/) {}
 };
 
 // Tells the observers, once, that a box is on the screen with the keyboard: a box's modal

@@ -27,6 +27,7 @@ Platform PlatformBackends::View() const {
     p.sound = sound.get();
     p.process = process.get();
     p.serial = serial.get();
+    p.arrivals = arrivals.get();
     return p;
 }
 

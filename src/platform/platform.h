@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "clock.h"
+#include "device_arrivals.h"
 #include "os_services.h"
 #include "serial_device.h"
 #include "window_system.h"
@@ -31,6 +32,9 @@ struct Platform {
     // Program tasks running side by side (set by a Strands while it lives): the waits go
     // through it while a task runs.
     Strands* strands = nullptr;
+    // Where converters coming and going are announced; null on a system that does not tell
+    // (the Linux and Windows backends, for now).
+    DeviceArrivals* arrivals = nullptr;
 };
 
 // A complete set of backends, owned: what a process keeps alive while the program runs.
@@ -50,11 +54,12 @@ struct PlatformBackends {
     std::unique_ptr<Sound> sound;
     std::unique_ptr<ProcessControl> process;
     std::unique_ptr<SerialDevices> serial;
+    std::unique_ptr<DeviceArrivals> arrivals;  // may stay null
 
     Platform View() const;  // the backends' addresses, for InstallPlatform
 };
 
-// The installed platform. Every pointer must be set before the program runs.
+// The installed platform. Every pointer but `arrivals` must be set before the program runs.
 Platform& Services();
 void InstallPlatform(const Platform& p);
 

@@ -18,6 +18,7 @@
 #include "platform/linux/linux_services.h"
 #include "record/run_recorder.h"
 #include "sim/board_summary.h"
+#include "sim/end_boards.h"
 #include "sim/scenario.h"
 #include "sim/sim_dialogs.h"
 #include "sim/sim_operator.h"
@@ -81,10 +82,10 @@ RunResult EndedEarly(SimPc& pc, int code, std::ostream* log,
     events.OnExit(code);
     RunResult result;
     result.end_state = "ended";
-    events.End(0, result.end_state, BoardSummary(pc.board()));
+    events.End(0, result.end_state, BoardSummary(pc.board()), BoardsSummary(pc));
     result.events = events.Events();
     result.exit_code = events.ExitCode();
-    std::copy(pc.board().Flash().begin(), pc.board().Flash().end(), result.flash.begin());
+    TakeFlashes(pc, result);
     return result;
 }
 
@@ -173,6 +174,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
         person.Attach();
     });
     person.Schedule(origin);
+    pc.SchedulePlugs(origin);
     std::optional<std::string> state_at_until;
     double end_time = 0;
     pc.timeline().ScheduleAt(origin + scenario.until, [&] {
@@ -216,12 +218,12 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
         if (!events.ExitCode()) events.OnExit(code);
         end_time = events.Time();
     }
-    pc.board().Settle(pc.clock().Now());
+    SettleBoards(pc);
     result.board_held = pc.board().EchoLines() != 0;
-    events.End(end_time, result.end_state, BoardSummary(pc.board()));
+    events.End(end_time, result.end_state, BoardSummary(pc.board()), BoardsSummary(pc));
     result.events = events.Events();
     result.exit_code = events.ExitCode();
-    std::copy(pc.board().Flash().begin(), pc.board().Flash().end(), result.flash.begin());
+    TakeFlashes(pc, result);
     result.end_time_ms = end_time;
     return result;
 }

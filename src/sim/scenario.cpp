@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "options/program_options.h"
+#include "sim/scenario_bench.h"
 #include "sim/scenario_fields.h"
 #include "sim/scenario_files.h"
 #include "sim/simulation.h"
@@ -183,20 +184,39 @@ void ParseFirmware(const Field& f, const std::string& base_dir, Scenario& s) {
         s.firmware.reset();
 }
 
+// The converter a plug or an unplug names: "port" for both, "serial" for a plug only.
+void ParsePlug(const Field& a, OperatorAction& action) {
+    const bool plug = action.what == OperatorDo::Plug;
+    const bool unplug = action.what == OperatorDo::Unplug;
+    if (a.value().contains("port")) {
+        if (!plug && !unplug) a.Member("port").Fail("only a plug or an unplug names a port");
+        action.port = PortNameField(a.Member("port"));
+    }
+    if (a.value().contains("serial")) {
+        if (!plug) a.Member("serial").Fail("only a plug names a serial number");
+        action.serial = SerialNumberField(a.Member("serial"));
+    }
+    if (plug && (action.port.empty() || action.serial.empty()))
+        a.Fail("a plug needs a \"port\" and a \"serial\"");
+    if (unplug && action.port.empty()) a.Fail("an unplug needs a \"port\"");
+}
+
 std::vector<OperatorAction> ParseOperator(const Field& f) {
     f.ExpectArray();
     std::vector<OperatorAction> out;
     for (std::size_t i = 0; i < f.value().size(); ++i) {
         Field a = f.Element(i);
-        a.ExpectObject({"at", "do", "entry"});
+        a.ExpectObject({"at", "do", "entry", "port", "serial"});
         if (!a.value().contains("at")) a.Fail("missing \"at\"");
         if (!a.value().contains("do")) a.Fail("missing \"do\"");
         OperatorAction action;
         action.at = a.Member("at").NonNegativeNumber();
-        action.what = static_cast<OperatorDo>(a.Member("do").OneOf({"suchen", "close", "pick"}));
+        action.what = static_cast<OperatorDo>(
+            a.Member("do").OneOf({"suchen", "close", "pick", "plug", "unplug"}));
         if (a.value().contains("entry")) action.entry = a.Member("entry").String();
         if (action.what == OperatorDo::Pick && !a.value().contains("entry"))
             a.Fail("a pick needs an \"entry\"");
+        ParsePlug(a, action);
         out.push_back(action);
     }
     return out;
@@ -248,7 +268,8 @@ std::string DefaultFirmwarePath() {
 Scenario ParseScenario(const nlohmann::json& j, const std::string& base_dir) {
     Field root(j, "");
     root.ExpectObject({"ppi", "version", "cwd", "firmware", "serial_ports", "device_names",
-                       "registry", "ports", "board", "operator", "dialog_ms", "until", "args"});
+                       "registry", "ports", "board", "boards", "operator", "dialog_ms", "until",
+                       "args"});
     Scenario s = Defaults();
     auto has = [&](const char* name) { return j.contains(name); };
     if (has("ppi")) s.ppi = root.Member("ppi").PositiveInt();
@@ -262,7 +283,9 @@ Scenario ParseScenario(const nlohmann::json& j, const std::string& base_dir) {
     if (has("registry")) s.registry = ParseRegistry(root.Member("registry"));
     if (has("ports")) s.ports = ParsePorts(root.Member("ports"));
     if (has("board")) ParseBoard(root.Member("board"), s.board);
+    if (has("boards")) s.boards = ParseBoards(root.Member("boards"));
     if (has("operator")) s.operator_actions = ParseOperator(root.Member("operator"));
+    CheckBench(j, s);
     if (has("dialog_ms")) s.dialog_ms = root.Member("dialog_ms").NonNegativeNumber();
     if (has("until")) s.until = root.Member("until").NonNegativeNumber();
     if (has("args")) s.args = ParseArgs(root.Member("args"));

@@ -19,7 +19,7 @@ enum class EchoMode { Follows, Off, On, Sticks };
 enum class BoardId { First, Second, Neither };
 enum class FaultKind { Unplug, LineError, Stall };
 enum class PortKind { Board, Free, Held, Broken };
-enum class OperatorDo { Suchen, Close, Pick };
+enum class OperatorDo { Suchen, Close, Pick, Plug, Unplug };
 enum class VersionKind { Present, Absent, Unreadable };
 
 struct Fault {
@@ -54,7 +54,15 @@ struct PortEntry {
 struct OperatorAction {
     double at = 0;
     OperatorDo what = OperatorDo::Suchen;
-    std::string entry;  // pick only
+    std::string entry;   // pick only
+    std::string port;    // plug and unplug: the converter's port name ("COM9")
+    std::string serial;  // plug only: the converter's USB serial number ("FTZZ0002")
+};
+
+// The board behind one port ("boards"), its fields over the board defaults.
+struct PortBoard {
+    std::string port;
+    BoardConfig board;
 };
 
 struct Scenario {
@@ -71,6 +79,7 @@ struct Scenario {
     std::vector<RegistryKey> registry;
     std::vector<PortEntry> ports;
     BoardConfig board;
+    std::vector<PortBoard> boards;
     std::vector<OperatorAction> operator_actions;
     double dialog_ms = 0;
     double until = 600000;
@@ -81,6 +90,11 @@ struct Scenario {
 
 // The key of the serial-port map in HKEY_LOCAL_MACHINE.
 inline constexpr const char* kSerialCommKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+// The board behind `port`: its "boards" entry, else "board". Port names ignore letter case.
+const BoardConfig& BoardFor(const Scenario& s, const std::string& port);
+const BoardConfig& BoardFor(const std::vector<PortBoard>& boards, const BoardConfig& board,
+                            const std::string& port);
 
 // Reads a scenario; throws ScenarioError naming the first unusable field. A relative
 // "firmware" path is taken from `base_dir`.

@@ -5,9 +5,13 @@
 
 namespace bw::sim {
 
+bool IsWindowInput(const OperatorAction& a) {
+    return a.what != OperatorDo::Plug && a.what != OperatorDo::Unplug;
+}
+
 void SimOperator::Schedule(double origin) {
     for (const OperatorAction& a : actions_)
-        timeline_.ScheduleAt(origin + a.at, [this, a] { due_.push_back(a); });
+        if (IsWindowInput(a)) timeline_.ScheduleAt(origin + a.at, [this, a] { due_.push_back(a); });
 }
 
 void SimOperator::Attach() {
@@ -44,6 +48,9 @@ void SimOperator::Perform(const OperatorAction& a) {
         case OperatorDo::Close:
             form->Close();
             break;
+        case OperatorDo::Plug:
+        case OperatorDo::Unplug:
+            break;  // never queued: the PC does them at their time (SimPc::SchedulePlugs)
     }
 }
 

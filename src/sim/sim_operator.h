@@ -2,7 +2,8 @@
 // The simulated operator: presses "suchen", picks a port in the list or closes the window at
 // the scenario's times. Each action is input to the window: it takes effect at the first
 // processing of window messages at or after its time while no modal dialog is open, and a
-// disabled control ignores it.
+// disabled control ignores it. Plugging converters in and out is no input to the window: the
+// simulated PC does it at its time.
 
 #include <deque>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "sim/scenario.h"
 
 namespace bw::sim {
+
+// Whether the action is the operator's input to the window (plugging a converter is not).
+bool IsWindowInput(const OperatorAction& a);
 
 class SimOperator {
   public:

@@ -5,6 +5,7 @@
 
 #include "platform/linux/linux_services.h"
 #include "platform/version_record.h"
+#include "ports/converter_name.h"
 
 namespace bw::sim {
 namespace {
@@ -15,6 +16,27 @@ std::string KeyPath(const std::string& path) {
     while (!out.empty() && out.back() == '\\') out.pop_back();
     return out;
 }
+
+bool SameName(const std::string& a, const std::string& b) {
+    return NormalisePath(a) == NormalisePath(b);
+}
+
+RegValue StringValue(const std::string& name, const std::string& text) {
+    RegValue v{name, REG_SZ, std::vector<std::uint8_t>(text.begin(), text.end())};
+    v.data.push_back(0);
+    return v;
+}
+
+// A REG_SZ value's text up to its terminating zero; nothing for a value of another type.
+std::optional<std::string> TextOf(const RegValue& v) {
+    if (v.type != REG_SZ) return std::nullopt;
+    std::string text(v.data.begin(), v.data.end());
+    return text.substr(0, text.find('\0'));
+}
+
+// The converter's first interface carries the letter A after the serial number.
+constexpr const char* kInterfaceLetter = "A";
+constexpr const char* kConverterNameTail = "#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}";
 
 class MemorySource : public ByteSource {
   public:
@@ -50,6 +72,57 @@ std::optional<std::vector<RegValue>> SimRegistry::ReadKey(const std::string& pat
     for (const RegistryKey& k : keys_)
         if (KeyPath(k.path) == wanted) return k.values;
     return std::nullopt;
+}
+
+std::vector<RegValue>& SimRegistry::Key(const std::string& path) {
+    for (RegistryKey& k : keys_)
+        if (KeyPath(k.path) == KeyPath(path)) return k.values;
+    keys_.push_back(RegistryKey{path, {}});
+    return keys_.back().values;
+}
+
+void SimRegistry::AddConverter(const std::string& serial, const std::string& port) {
+    std::vector<RegValue>& key = Key(ConverterKeyPath(serial + kInterfaceLetter));
+    std::erase_if(key, [](const RegValue& v) { return SameName(v.name, "PortName"); });
+    key.push_back(StringValue("PortName", port));
+    std::vector<RegValue>& map = Key(kSerialCommKey);
+    map.push_back(StringValue("\\Device\\VCP" + std::to_string(plugged_++), port));
+}
+
+void SimRegistry::RemovePort(const std::string& port) {
+    std::erase_if(Key(kSerialCommKey), [&](const RegValue& v) {
+        const std::optional<std::string> text = TextOf(v);
+        return text && SameName(*text, port);
+    });
+}
+
+std::optional<std::string> SimRegistry::PortNameOfConverter(const std::string& name) const {
+    const std::optional<ConverterParts> parts = ConverterPartsOf(name);
+    if (!parts) return std::nullopt;
+    std::optional<std::vector<RegValue>> key = ReadKey(ConverterKeyPath(parts->serial_part));
+    if (!key) key = ReadKey(ConverterKeyPath(parts->whole_part));
+    if (!key) return std::nullopt;
+    for (const RegValue& v : *key)
+        if (SameName(v.name, "PortName")) return TextOf(v);
+    return std::nullopt;
+}
+
+void SimDeviceNamespace::AddConverter(const std::string& serial, const std::string& port) {
+    if (!names_) return;
+    names_->push_back(port);
+    names_->push_back(ConverterDeviceName(serial));
+}
+
+void SimDeviceNamespace::RemovePort(const std::string& port, const SimRegistry& registry) {
+    if (!names_) return;
+    std::erase_if(*names_, [&](const std::string& name) {
+        const std::optional<std::string> converter_port = registry.PortNameOfConverter(name);
+        return SameName(name, port) || (converter_port && SameName(*converter_port, port));
+    });
+}
+
+std::string ConverterDeviceName(const std::string& serial) {
+    return std::string(kConverterPrefix) + serial + kInterfaceLetter + kConverterNameTail;
 }
 
 std::vector<std::uint8_t> SimVersionInfo::ReadBlock(const std::string&) {

@@ -20,8 +20,19 @@ class SimRegistry : public Registry {
     explicit SimRegistry(const Scenario& s);
     std::optional<std::vector<RegValue>> ReadKey(const std::string& path) const override;
 
+    // A converter plugged in: the driver's key for its serial number gets "PortName" = `port`,
+    // and the port joins the end of the serial-port map.
+    void AddConverter(const std::string& serial, const std::string& port);
+    // The port leaves the serial-port map. The driver's key stays, as Windows keeps it.
+    void RemovePort(const std::string& port);
+    // The port name the converter's key holds, as the program finds the key from a device
+    // name; nothing when the name is no converter's or the key or value is missing.
+    std::optional<std::string> PortNameOfConverter(const std::string& device_name) const;
+
   private:
+    std::vector<RegValue>& Key(const std::string& path);
     std::vector<RegistryKey> keys_;
+    int plugged_ = 0;  // serial-port map entries added by plugs, for their value names
 };
 
 class SimDeviceNamespace : public DeviceNamespace {
@@ -29,9 +40,19 @@ class SimDeviceNamespace : public DeviceNamespace {
     explicit SimDeviceNamespace(const Scenario& s) : names_(s.device_names) {}
     std::optional<std::vector<std::string>> Names() const override { return names_; }
 
+    // A converter plugged in: its port's name and the converter's own name join the end. A
+    // namespace whose query fails goes on failing.
+    void AddConverter(const std::string& serial, const std::string& port);
+    // The port's name and the names of the converters whose key gives it as the port go.
+    void RemovePort(const std::string& port, const SimRegistry& registry);
+
   private:
     std::optional<std::vector<std::string>> names_;
 };
+
+// The name the converter driver gives a converter with this USB serial number (its first
+// interface): "FTDIBUS#VID_0403+PID_6001+<serial>A#0000#{...}".
+std::string ConverterDeviceName(const std::string& serial);
 
 class SimVersionInfo : public VersionInfo {
   public:

@@ -276,6 +276,11 @@ void SimLine::StopOutput() {
     tx_free_at_ = Now();
 }
 
+void SimLine::Vanish() {
+    if (closed_ || detached_ || !converter_) return;
+    Unplug();
+}
+
 void SimLine::Unplug() {
     converter_->unplugged = true;
     // Whatever was still on the wire in either direction is lost.

@@ -56,6 +56,9 @@ class SimLine : public SerialDevice {
     void Close() override;
 
     double ByteTime() const { return byte_ms_; }
+    // The converter is taken away while this line is open on it: as at an unplug fault, the
+    // watch reports the loss, or (with no watch) the program's next call meets it.
+    void Vanish();
     // The PC this line belongs to is going away: the line stays closed and touches neither
     // the board nor the timeline again.
     void Detach();

@@ -41,11 +41,19 @@ struct RunOptions {
     double interrupt_at_ms = 0;
 };
 
+// What one board holds at the end of a run.
+struct BoardAtEnd {
+    std::string port;  // the port it stands behind, as the scenario spells it
+    std::array<std::uint8_t, 65536> flash{};
+};
+
 struct RunResult {
     std::vector<nlohmann::json> events;       // the event log, in order, "end" last
     std::string end_state;                    // "ended", "idle", "stalled" or "running"
     std::optional<int> exit_code;             // the simulated process's exit code, if it ended
-    std::array<std::uint8_t, 65536> flash{};  // the board's flash at the end
+    std::array<std::uint8_t, 65536> flash{};  // the board's flash at the end (the end's "board")
+    // Every board port's board (the end's "boards"): those of "ports", then the plugged ones.
+    std::vector<BoardAtEnd> boards;
     double end_time_ms = 0;
     std::string usage_error;  // the line a refused "args" option made the program write
     bool board_held = false;  // the board's reset or mode input still high at the end

@@ -6,9 +6,10 @@
 
 #include <sstream>
 
-#include "eventlog/sha256.h"
 #include "booted_board.h"
+#include "eventlog/sha256.h"
 #include "platform/controls.h"
+#include "platform/device_arrivals.h"
 #include "sim/board_summary.h"
 #include "sim/sim_board.h"
 
@@ -76,20 +77,32 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{[](EventLog& l) { l.OnCombo({}, -1); },
                    R"({"t":12.5,"ev":"combo","items":[],"selected":-1})"},
         FormatCase{[](EventLog& l) { l.OnTestOpen("\\\\.\\COM5", true); },
-                   R"({"t":12.5,"ev":"test_open","device":"\\\\.\\COM5","ok":true})"},
+                   R"({"t":12.5,"ev":"test_open","device":"\\\\.\\COM5","ok":true,)"
+                   R"("port":"COM5"})"},
         FormatCase{[](EventLog& l) { l.OnPort(PortAction::Open, "\\\\.\\COM5"); },
-                   R"({"t":12.5,"ev":"port","action":"open","device":"\\\\.\\COM5"})"},
+                   R"({"t":12.5,"ev":"port","action":"open","device":"\\\\.\\COM5",)"
+                   R"("port":"COM5"})"},
         FormatCase{[](EventLog& l) { l.OnPort(PortAction::Close, "\\\\.\\COM5"); },
-                   R"({"t":12.5,"ev":"port","action":"close","device":"\\\\.\\COM5"})"},
+                   R"({"t":12.5,"ev":"port","action":"close","device":"\\\\.\\COM5",)"
+                   R"("port":"COM5"})"},
         FormatCase{[](EventLog& l) { l.OnPort(PortAction::OpenFailed, "\\\\.\\COM9"); },
-                   R"({"t":12.5,"ev":"port","action":"open_failed","device":"\\\\.\\COM9"})"},
-        FormatCase{[](EventLog& l) { l.OnLine("RTS", true); },
-                   R"({"t":12.5,"ev":"line","name":"RTS","value":true})"},
-        FormatCase{[](EventLog& l) { l.OnTx(kBytes, 3); },
-                   R"({"t":12.5,"ev":"tx","hex":"41800A"})"},
-        FormatCase{[](EventLog& l) { l.OnPortError("gone"); },
-                   R"({"t":12.5,"ev":"port_error","text":"gone"})"},
-        FormatCase{[](EventLog& l) { l.OnExit(0); }, R"({"t":12.5,"ev":"exit","code":0})"}));
+                   R"({"t":12.5,"ev":"port","action":"open_failed","device":"\\\\.\\COM9",)"
+                   R"("port":"COM9"})"},
+        FormatCase{[](EventLog& l) { l.OnLine("\\\\.\\COM7", "RTS", true); },
+                   R"({"t":12.5,"ev":"line","name":"RTS","value":true,"port":"COM7"})"},
+        FormatCase{[](EventLog& l) { l.OnTx("\\\\.\\COM5", kBytes, 3); },
+                   R"({"t":12.5,"ev":"tx","hex":"41800A","port":"COM5"})"},
+        FormatCase{[](EventLog& l) { l.OnPortError("\\\\.\\COM12", "gone"); },
+                   R"({"t":12.5,"ev":"port_error","text":"gone","port":"COM12"})"},
+        FormatCase{[](EventLog& l) { l.OnExit(0); }, R"({"t":12.5,"ev":"exit","code":0})"},
+        FormatCase{[](EventLog& l) {
+                       l.OnDeviceChange({DeviceChange::Kind::Arrived, "COM9", "FTZZ0002"});
+                   },
+                   R"({"t":12.5,"ev":"plug","port":"COM9","serial":"FTZZ0002"})"},
+        FormatCase{[](EventLog& l) {
+                       l.OnDeviceChange({DeviceChange::Kind::Removed, "COM5", ""});
+                   },
+                   R"({"t":12.5,"ev":"unplug","port":"COM5"})"}));
 
 TEST_F(EventLogTest, OnlyTheStatusLabelIsLogged) {
     log.OnLabel("Label1", "Brennwerk");

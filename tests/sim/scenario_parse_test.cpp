@@ -170,7 +170,81 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"operator": [{"at": -5, "do": "close"}]})", "operator[0].at"},
         BadCase{R"({"operator": [{"at": 1, "do": "pick"}]})", "operator[0]"},
         BadCase{R"({"operator": [{"at": 1, "do": "pick", "entry": 3}]})", "operator[0].entry"},
-        BadCase{R"({"dialog_ms": "long"})", "dialog_ms"}, BadCase{R"({"until": -1})", "until"}));
+        BadCase{R"({"dialog_ms": "long"})", "dialog_ms"}, BadCase{R"({"until": -1})", "until"},
+        // The bench: boards behind ports, converters plugged in and taken away.
+        BadCase{R"({"boards": ["COM5"]})", "boards"},
+        BadCase{R"({"boards": {"COM5": {"id": "fourth"}}})", "boards.COM5.id"},
+        BadCase{R"({"boards": {"COM5": {"leds": 1}}})", "boards.COM5.leds"},
+        BadCase{R"({"boards": {"COM5": {}, "com5": {}}})", "boards.com5"},
+        BadCase{R"({"boards": {"COM7": {}}})", "boards.COM7"},
+        BadCase{R"({"ports": {"COM7": "free"}, "boards": {"COM7": {}}})", "boards.COM7"},
+        BadCase{R"({"operator": [{"at": 0, "do": "plug", "port": "COM9"}]})", "operator[0]"},
+        BadCase{R"({"operator": [{"at": 0, "do": "plug", "serial": "FT1"}]})", "operator[0]"},
+        BadCase{R"({"operator": [{"at": 0, "do": "unplug"}]})", "operator[0]"},
+        BadCase{R"({"operator": [{"at": 0, "do": "plug", "port": 9, "serial": "FT1"}]})",
+                "operator[0].port"},
+        BadCase{R"({"operator": [{"at": 0, "do": "plug", "port": "COM 9", "serial": "FT1"}]})",
+                "operator[0].port"},
+        BadCase{R"({"operator": [{"at": 0, "do": "plug", "port": "COM9", "serial": "FT#1"}]})",
+                "operator[0].serial"},
+        BadCase{R"({"operator": [{"at": 0, "do": "plug", "port": "COM9", "serial": ""}]})",
+                "operator[0].serial"},
+        BadCase{R"({"operator": [{"at": 0, "do": "plug", "port": "COM9",
+                                  "serial": "A123456789B123456789C123456789D12"}]})",
+                "operator[0].serial"},
+        BadCase{R"({"operator": [{"at": 0, "do": "suchen", "port": "COM5"}]})", "operator[0].port"},
+        BadCase{R"({"operator": [{"at": 0, "do": "unplug", "port": "COM5", "serial": "FT1"}]})",
+                "operator[0].serial"},
+        // A plug needs a port with nothing behind it; an unplug needs a converter there, at
+        // the action's time.
+        BadCase{R"({"operator": [{"at": 0, "do": "plug", "port": "com1", "serial": "FT1"}]})",
+                "operator[0].port"},
+        BadCase{R"({"operator": [{"at": 0, "do": "plug", "port": "COM5", "serial": "FT1"}]})",
+                "operator[0].port"},
+        BadCase{R"({"operator": [{"at": 0, "do": "unplug", "port": "COM1"}]})", "operator[0].port"},
+        BadCase{R"({"operator": [{"at": 0, "do": "unplug", "port": "COM9"}]})", "operator[0].port"},
+        BadCase{R"({"operator": [{"at": 9, "do": "plug", "port": "COM9", "serial": "FT1"},
+                                 {"at": 5, "do": "unplug", "port": "COM9"}]})",
+                "operator[1].port"},
+        BadCase{R"({"operator": [{"at": 1, "do": "plug", "port": "COM9", "serial": "FT1"},
+                                 {"at": 2, "do": "plug", "port": "COM9", "serial": "FT2"}]})",
+                "operator[1].port"},
+        BadCase{R"({"operator": [{"at": 1, "do": "plug", "port": "COM9", "serial": "FT1"},
+                                 {"at": 2, "do": "plug", "port": "COM10", "serial": "FT1"}]})",
+                "operator[1].serial"}));
+
+TEST(ScenarioBench, BoardsStandBehindTheirPortsOverTheBoardDefaults) {
+    Scenario s = Parse(json::parse(R"({
+        "ports": {"COM5": "board", "COM7": "board"},
+        "board": {"id": "neither", "cts": "on"},
+        "boards": {"com7": {"id": "second", "faults": [{"after_tx_bytes": 3, "kind": "stall"}]}},
+        "operator": [{"at": 0, "do": "plug", "port": "COM9", "serial": "FTZZ0002"}]})"));
+    EXPECT_EQ(BoardFor(s, "COM5").id, BoardId::Neither);  // not named: "board"
+    EXPECT_EQ(BoardFor(s, "COM9").id, BoardId::Neither);
+    const BoardConfig& com7 = BoardFor(s, "COM7");
+    EXPECT_EQ(com7.id, BoardId::Second);
+    EXPECT_EQ(com7.cts, EchoMode::Follows);  // the defaults, not "board"
+    ASSERT_EQ(com7.faults.size(), 1u);
+    EXPECT_EQ(com7.faults[0].kind, FaultKind::Stall);
+}
+
+TEST(ScenarioBench, PlugsAndUnplugsKeepTheirPortAndSerialNumber) {
+    // The default board's converter is taken away and plugged in again; COM9's comes and goes
+    // twice with two serial numbers. Times decide the order, not the list.
+    Scenario s = Parse(json::parse(R"({"operator": [
+        {"at": 7000, "do": "plug", "port": "COM9", "serial": "FTZZ0003"},
+        {"at": 100, "do": "plug", "port": "COM9", "serial": "FTZZ0002"},
+        {"at": 5000, "do": "unplug", "port": "com9"},
+        {"at": 200, "do": "unplug", "port": "COM5"},
+        {"at": 300, "do": "plug", "port": "COM5", "serial": "A6008isP"}]})"));
+    ASSERT_EQ(s.operator_actions.size(), 5u);
+    EXPECT_EQ(s.operator_actions[0].what, OperatorDo::Plug);
+    EXPECT_EQ(s.operator_actions[0].port, "COM9");
+    EXPECT_EQ(s.operator_actions[0].serial, "FTZZ0003");
+    EXPECT_EQ(s.operator_actions[2].what, OperatorDo::Unplug);
+    EXPECT_EQ(s.operator_actions[2].port, "com9");
+    EXPECT_TRUE(s.operator_actions[2].serial.empty());
+}
 
 TEST(ScenarioFile, UnreadableOrBrokenFilesAreUnusable) {
     EXPECT_THROW(LoadScenarioFile("/nonexistent/scenario.json"), ScenarioError);

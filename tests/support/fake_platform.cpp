@@ -205,15 +205,16 @@ void RecordingObserver::OnPort(PortAction action, const std::string& device) {
     lines.push_back(std::string("port ") + name + " " + device);
 }
 
-void RecordingObserver::OnLine(const std::string& name, bool value) {
+// The port's own events leave out its device: the tests here use one port.
+void RecordingObserver::OnLine(const std::string&, const std::string& name, bool value) {
     lines.push_back("line " + name + "=" + (value ? "1" : "0"));
 }
 
-void RecordingObserver::OnTx(const std::uint8_t* data, std::size_t size) {
+void RecordingObserver::OnTx(const std::string&, const std::uint8_t* data, std::size_t size) {
     lines.push_back("tx " + Hex(data, size));
 }
 
-void RecordingObserver::OnPortError(const std::string& text) {
+void RecordingObserver::OnPortError(const std::string&, const std::string& text) {
     lines.push_back("port_error " + text);
 }
 

@@ -179,9 +179,9 @@ class RecordingObserver : public EventObserver {
     void OnCombo(const std::vector<std::string>& items, int selected) override;
     void OnTestOpen(const std::string& device, bool ok) override;
     void OnPort(PortAction action, const std::string& device) override;
-    void OnLine(const std::string& name, bool value) override;
-    void OnTx(const std::uint8_t* data, std::size_t size) override;
-    void OnPortError(const std::string& text) override;
+    void OnLine(const std::string& device, const std::string& name, bool value) override;
+    void OnTx(const std::string& device, const std::uint8_t* data, std::size_t size) override;
+    void OnPortError(const std::string& device, const std::string& text) override;
     void OnExit(int code) override;
 
     std::vector<std::string> lines;

@@ -46,7 +46,7 @@ class ProgramTraceTest : public ::testing::Test {
     }
     static void Emit() {
         Observers::Notify([](EventObserver& o) { o.OnLabel("statusLabel", "Flash löschen"); });
-        Observers::Notify([](EventObserver& o) { o.OnLine("DTR", true); });
+        Observers::Notify([](EventObserver& o) { o.OnLine("\\\\.\\COM5", "DTR", true); });
     }
 
     std::unique_ptr<Clock> clock = MakeVirtualClock();
@@ -72,7 +72,8 @@ TEST_F(ProgramTraceTest, WritesTheSimulatorsLinesTimedFromTheStart) {
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], json::parse(R"({"t":1250.5,"ev":"label","text":"Flash löschen"})"));
-    EXPECT_EQ(lines[1], json::parse(R"({"t":1250.5,"ev":"line","name":"DTR","value":true})"));
+    EXPECT_EQ(lines[1],
+              json::parse(R"({"t":1250.5,"ev":"line","name":"DTR","value":true,"port":"COM5"})"));
     EXPECT_EQ(lines[2], json::parse(R"({"t":1250.5,"ev":"exit","code":0})"));
 }
 
