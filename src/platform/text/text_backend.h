@@ -26,7 +26,7 @@ std::unique_ptr<Dialogs> MakeTextDialogs(TextConsole& console,
 std::unique_ptr<Screen> MakeTextScreen();  // 96 pixels per inch
 
 // Standard output and standard error; the bar is redrawn in place when standard output is
-// a terminal.
+// a terminal (on Windows: a console that takes VT sequences).
 std::unique_ptr<TextConsole> MakeStdioTextConsole();
 
 }  // namespace bw
