@@ -78,17 +78,24 @@ PathKind PathKindOnDisk(const std::string& path) {
 }
 
 std::string UsageText(CommandLineSystem system) {
-    const bool windows = system == CommandLineSystem::Windows;
-    std::string text = windows
-                           ? "Aufruf: brennwerk.exe [OPTIONEN] [ORDNER | ORDNER\\Firmware.mot]\n"
-                           : "Aufruf: brennwerk [OPTIONEN] [ORDNER | ORDNER/Firmware.mot]\n";
+    const bool windows = system != CommandLineSystem::Linux;
+    std::string text = "Aufruf: ";
+    text += system == CommandLineSystem::Windows          ? "brennwerk.exe"
+            : system == CommandLineSystem::WindowsConsole ? "brennwerk-cli.exe"
+                                                          : "brennwerk";
+    text += windows ? " [OPTIONEN] [ORDNER | ORDNER\\Firmware.mot]\n"
+                    : " [OPTIONEN] [ORDNER | ORDNER/Firmware.mot]\n";
     text +=
         "Programmiert die Datei Firmware.mot aus ORDNER (ohne Angabe: aus dem aktuellen\n"
         "Ordner) über den USB-Seriell-Wandler in die LCD-Platine.\n";
-    if (!windows)
+    if (system == CommandLineSystem::Linux)
         text +=
-            "  --text       im Terminal statt im Fenster (kein Bildschirm nötig); Exit-Status\n"
-            "               0 Erfolg, 1 Fehlermeldung, 2 Aufruf falsch, 130/143 abgebrochen\n";
+            "  --text       im Terminal statt im Fenster (kein Bildschirm nötig); Exit-Status\n";
+    if (system == CommandLineSystem::WindowsConsole)
+        text +=
+            "  --text       ändert nichts: brennwerk-cli.exe schreibt immer Zeilen; Exit-Code\n";
+    if (system != CommandLineSystem::Windows)
+        text += "               0 Erfolg, 1 Fehlermeldung, 2 Aufruf falsch, 130/143 abgebrochen\n";
     text += "  --serial S   nur den Wandler mit der USB-Seriennummer S nehmen\n";
     text += windows
                 ? "  --port P     nur den Wandler am Port P nehmen (COM7 oder \\\\.\\COM7)\n"
@@ -130,7 +137,8 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
     // The terminal face needs a console that waits for the program; a windowed exe has none.
     if (system == CommandLineSystem::Windows && command.action == CommandLine::Action::Start &&
         command.options.text)
-        command = Refuse("--text gibt es nur unter Linux; brennwerk.exe zeigt sein Fenster.");
+        command =
+            Refuse("--text gibt es nur in brennwerk-cli.exe; brennwerk.exe zeigt sein Fenster.");
     switch (command.action) {
         case CommandLine::Action::ShowVersion: {
             const std::string text = FullVersionText(version.ReadBlock(process.ExecutablePath()));
@@ -166,8 +174,14 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
 std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& version,
                                         const ProcessControl& process) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return StartFromArguments(arguments, version, process, CommandLineSystem::Linux);
+}
+
+std::optional<int> StartFromArguments(const std::vector<std::string>& arguments,
+                                      VersionInfo& version, const ProcessControl& process,
+                                      CommandLineSystem system) {
     const std::optional<CommandLineAnswer> answer =
-        AnswerCommandLine(arguments, version, process, CommandLineSystem::Linux);
+        AnswerCommandLine(arguments, version, process, system);
     if (!answer) return std::nullopt;
     std::FILE* stream = answer->kind == CommandLineAnswer::Kind::Error ? stderr : stdout;
     std::fprintf(stream, "%s\n", answer->text.c_str());

@@ -34,7 +34,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
 PathKind PathKindOnDisk(const std::string& path);
 
 // Which program's spelling the texts use: ports, paths and what the program offers differ.
-enum class CommandLineSystem { Linux, Windows };
+// Windows has two programs: brennwerk.exe with its window, and its console twin
+// brennwerk-cli.exe, which always runs the terminal face.
+enum class CommandLineSystem { Linux, Windows, WindowsConsole };
 
 std::string UsageText(CommandLineSystem system = CommandLineSystem::Linux);
 // The full file version of a version block ("7.3.0.0"); empty when it holds no record.
@@ -56,10 +58,13 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
                                                    const ProcessControl& process,
                                                    CommandLineSystem system);
 
-// The Linux program's way: the answer printed (information on standard output, a refusal on
-// standard error). Returns the exit code when the process ends here, nothing when the program
-// is to start.
+// The way of a program with a console: the answer printed (information on standard output, a
+// refusal on standard error). Returns the exit code when the process ends here, nothing when
+// the program is to start.
 std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& version,
                                         const ProcessControl& process);
+std::optional<int> StartFromArguments(const std::vector<std::string>& arguments,
+                                      VersionInfo& version, const ProcessControl& process,
+                                      CommandLineSystem system);
 
 }  // namespace bw

@@ -3,6 +3,7 @@
 // together and runs the program. BRENNWERK_EVENT_LOG asks for its trace.
 
 #include "app/program_process.h"
+#include "app/win32_system.h"
 #include "app/windowed_start.h"
 #include "platform/win32/win32_backend.h"
 #include "ports/converter_list.h"
@@ -17,15 +18,7 @@ int RunWindow() {
     b.windows = MakeWin32WindowSystem();
     b.dialogs = MakeWin32Dialogs();
     b.screen = MakeWin32Screen();
-    b.registry = MakeWin32Registry();
-    b.devices = MakeWin32DeviceNamespace();
-    b.probe = MakeWin32PortProbe();
-    b.version = MakeWin32VersionInfo();
-    b.cwd = MakeWin32WorkingDirectory();
-    b.files = MakeWin32Files();
-    b.sound = MakeWin32Sound();
-    b.process = MakeWin32Process();
-    b.serial = MakeWin32SerialDevices(b.clock.get());
+    AddWin32SystemBackends(b);
     return process.Run();
 }
 

@@ -96,6 +96,18 @@ TEST(CommandLine, WindowsUsageNamesWindowsPortsAndPaths) {
         EXPECT_EQ(usage.find(absent), std::string::npos) << absent;
 }
 
+// The console twin names itself, takes --text (it always runs the terminal face) and tells
+// the exit codes a batch file reads from %ERRORLEVEL%.
+TEST(CommandLine, WindowsConsoleUsageNamesTheConsoleProgramAndItsExitCodes) {
+    const std::string usage = UsageText(CommandLineSystem::WindowsConsole);
+    for (const char* part : {"Aufruf: brennwerk-cli.exe [OPTIONEN] [ORDNER | ORDNER\\Firmware.mot]",
+                             "(COM7 oder \\\\.\\COM7)", "--text",
+                             "0 Erfolg, 1 Fehlermeldung, 2 Aufruf falsch", "--list", "--fast"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    for (const char* absent : {"ttyUSB", "/dev/", "im Fenster"})
+        EXPECT_EQ(usage.find(absent), std::string::npos) << absent;
+}
+
 std::vector<std::uint8_t> Block(std::uint32_t ms, std::uint32_t ls, std::uint32_t signature) {
     VersionRecord record{};
     std::memcpy(record.marker, kVersionRecordMarker, sizeof record.marker);

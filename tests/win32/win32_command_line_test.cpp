@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/windowed_start.h"
 #include "options/program_options.h"
 #include "platform/win32/win32_backend.h"
@@ -96,7 +97,7 @@ TEST_F(WindowedCommandLine, AnswersInBoxesOrStartsTheWindow) {
         {{"--verbos"}, Box::Error, "brennwerk: unbekannte Option \"--verbos\"", 2, false},
         {{"--serial"}, Box::Error, "brennwerk: Option \"--serial\" braucht einen Wert.", 2, false},
         {{"--fast", "--fast"}, Box::Error, "\"--fast\" ist doppelt angegeben", 2, false},
-        {{"--text"}, Box::Error, "brennwerk: --text gibt es nur unter Linux", 2, false},
+        {{"--text"}, Box::Error, "brennwerk: --text gibt es nur in brennwerk-cli.exe", 2, false},
         {{"C:\\gibt\\es\\nicht"}, Box::Error, "\"C:\\gibt\\es\\nicht\" gibt es nicht.", 2, false},
         {{"C:\\", "D:\\"}, Box::Error, "zu viele Angaben", 2, false},
     };
@@ -123,6 +124,24 @@ TEST_F(WindowedCommandLine, TheWindowStartsWithTheOptionsInForce) {
     EXPECT_EQ(out.options.serial, "A6008isP");
     EXPECT_EQ(out.options.port, "COM7");
     EXPECT_TRUE(out.options.fast);
+}
+
+// brennwerk-cli.exe takes --text, which the windowed exe refuses: it runs the terminal face
+// anyway. Its other answers are the windowed exe's, under its own name.
+TEST_F(WindowedCommandLine, TheConsoleTwinTakesTextAndNamesItself) {
+    const auto answer = [this](const std::vector<std::string>& arguments) {
+        return AnswerCommandLine(arguments, *version, *process, CommandLineSystem::WindowsConsole);
+    };
+    EXPECT_FALSE(answer({"--text", "--port", "COM7"}));
+    EXPECT_TRUE(CurrentOptions().text);
+    EXPECT_EQ(CurrentOptions().port, "COM7");
+    const std::optional<CommandLineAnswer> help = answer({"--help"});
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->exit_code, 0);
+    EXPECT_NE(help->text.find("Aufruf: brennwerk-cli.exe"), std::string::npos) << help->text;
+    const std::optional<CommandLineAnswer> twice = answer({"--text", "--text"});
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->exit_code, 2);
 }
 
 // A script or a launcher must tell an empty bench from a full one: exit status 1.

@@ -6,14 +6,9 @@
 #include <functional>
 #include <memory>
 
-namespace bw {
+#include "platform/interrupt_watch.h"
 
-class InterruptWatch {
-  public:
-    virtual ~InterruptWatch() = default;
-    // The signal taken, 0 while none came.
-    virtual int Signal() const = 0;
-};
+namespace bw {
 
 // Blocks those four signals in the calling thread (so call it before any other thread
 // starts: they inherit the mask) and takes them on a thread of its own: the first calls

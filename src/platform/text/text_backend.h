@@ -26,7 +26,7 @@ std::unique_ptr<Dialogs> MakeTextDialogs(TextConsole& console,
 std::unique_ptr<Screen> MakeTextScreen();  // 96 pixels per inch
 
 // Standard output and standard error; the bar is redrawn in place when standard output is
-// a terminal, cut to its width.
+// a terminal, cut to its width (on Windows: a console that takes VT sequences).
 std::unique_ptr<TextConsole> MakeStdioTextConsole(TextConsoleSettings settings = {});
 // The width of the terminal on standard output now, in columns (0: none, or unknown).
 int StdoutColumns();

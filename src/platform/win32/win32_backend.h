@@ -4,11 +4,13 @@
 // the serial device on the Win32 communications API. This header is free of system headers:
 // the Windows main and the tests create the backends through these factories.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/interrupt_watch.h"
 #include "platform/os_services.h"
 #include "platform/serial_device.h"
 #include "platform/window_system.h"
@@ -54,6 +56,22 @@ std::vector<std::string> Win32ArgumentsOf(const std::wstring& command_line);
 // The system's message box with an error or information icon and an OK button, for a process
 // that has no window yet; returns once it is closed.
 void ShowWin32MessageBox(bool error, const std::string& caption, const std::string& text);
+
+// brennwerk-cli.exe's console: while the object lives, the console takes UTF-8 and, where
+// standard output is the console itself, the VT sequences that redraw the progress bar in
+// place; its former settings come back when the object goes.
+class ConsoleOutputMode {
+  public:
+    virtual ~ConsoleOutputMode() = default;
+};
+std::unique_ptr<ConsoleOutputMode> SetWin32ConsoleOutputMode();
+// Ctrl-C and Ctrl-Break (as SIGINT), and the console's closing, logoff and shutdown (as
+// SIGTERM), through SetConsoleCtrlHandler: the first calls `interrupted` on the system's
+// handler thread with the signal's number; a second Ctrl-C ends the process at once, as
+// without the watch. The process must end itself after a closing: the system ends it a few
+// seconds later anyway.
+std::unique_ptr<InterruptWatch> WatchWin32ConsoleControl(
+    std::function<void(int signal)> interrupted);
 
 // The native window of a control (an HWND), or null if it has none.
 void* NativeWindowOf(const TControl& control);
