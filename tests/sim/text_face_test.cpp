@@ -237,6 +237,8 @@ TEST(ScenarioArgs, ListPrintsTheConvertersAndEnds) {
         EXPECT_EQ(run.result.events[2]["state"], "ended") << c.name;
         EXPECT_EQ(run.result.events[2]["board"]["pages"].size(), 0u) << c.name;
     }
+}
+
 // An option's value is shown with its control characters escaped: in the terminal, in the
 // window's caption and in the log, no escape sequence gets through.
 TEST(TextFace, ControlCharactersOfAnOptionAreShownEscaped) {
