@@ -73,9 +73,10 @@ void ProgramForm::ProgramBoardOnPort() {
     };
     std::optional<RunRecorder> recorder;
     if (LogFile())
-        recorder.emplace(*LogFile(), RunSubject{VersionText,
-                                                ConverterFactsOf(ConverterDeviceName, PortNameBuffer),
-                                                request.firmware_path, request.mode});
+        recorder.emplace(
+            *LogFile(),
+            RunSubject{VersionText, ConverterFactsOf(ConverterDeviceName, PortNameBuffer),
+                       request.firmware_path, request.mode});
     bool recorded = true;
     request.settled = [&](const Outcome& outcome) {
         if (recorder) recorded = recorder->Record(outcome);

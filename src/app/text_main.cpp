@@ -55,8 +55,8 @@ int RunTextFace(const std::string& argv0) {
     const int status = process.Run([&](int program_code) {
         over = true;
         console->Finish();
-        const int ended = EndTerminalRun(program_code, console->FailureShown(),
-                                         interrupts->Signal(), std::cerr);
+        const int ended =
+            EndTerminalRun(program_code, console->FailureShown(), interrupts->Signal(), std::cerr);
         console->Finish();  // the lamps' last lines, as the port closed
         return ended;
     });

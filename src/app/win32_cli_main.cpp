@@ -61,8 +61,8 @@ int RunTextFace() {
     const int status = process.Run([&](int program_code) {
         over = true;
         console->Finish();
-        const int ended = EndTerminalRun(program_code, console->FailureShown(),
-                                         interrupts->Signal(), std::cerr);
+        const int ended =
+            EndTerminalRun(program_code, console->FailureShown(), interrupts->Signal(), std::cerr);
         console->Finish();  // the lamps' last lines, as the port closed
         return ended;
     });

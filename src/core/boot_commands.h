@@ -14,7 +14,6 @@ constexpr std::uint8_t kErase = 0xA7;
 constexpr std::uint8_t kEraseConfirm = 0xD0;
 constexpr std::uint8_t kPageProgram = 0x41;
 
-
 // First status byte: the only value the erase and the pages accept is "ready, no error".
 constexpr std::uint8_t kStatusReady = 0x80;
 constexpr std::uint8_t kReadyBit = 0x80;

@@ -22,7 +22,9 @@ constexpr int kLowByteChar = 4;
 }  // namespace
 
 SrecReader::SrecReader(const ImageBuffers& buffers, const BoardProfile& board)
-    : field_(buffers.field), data_flash_digit_(board.data_flash_digit), page_bytes_(board.page_bytes) {
+    : field_(buffers.field),
+      data_flash_digit_(board.data_flash_digit),
+      page_bytes_(board.page_bytes) {
     code_.bytes = buffers.code;
     data_.bytes = buffers.data;
 }

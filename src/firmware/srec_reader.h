@@ -4,9 +4,10 @@
 // record type, and stops at the first end record (type 7, 8 or 9); nothing after it is read.
 //
 // The reader is driven by a few flags, one character at a time. A record goes to the data-flash
-// image when the third character of its address is the board's data-flash digit ("2": 0x2000-0x2FFF),
-// else to the code-flash image. The first record of each kind anchors its image: index 0 holds the byte of that
-// record's page start. The checksum covers the count and the two low address bytes only.
+// image when the third character of its address is the board's data-flash digit ("2":
+// 0x2000-0x2FFF), else to the code-flash image. The first record of each kind anchors its image:
+// index 0 holds the byte of that record's page start. The checksum covers the count and the two low
+// address bytes only.
 //
 // Every byte is checked before it is stored: one that would land before the start or past the
 // end of its image, a data record without data bytes (its data would never end), and a field

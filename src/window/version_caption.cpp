@@ -55,7 +55,8 @@ void ShowVersionCaption() {
 
     char directory[kMaxPath];
     const sys::DWORD length = sys::GetCurrentDirectoryA(kMaxPath, directory);
-    MainForm->ProgramDirectory = (length > 0 && length < kMaxPath) ? std::string(directory, length) : "";
+    MainForm->ProgramDirectory =
+        (length > 0 && length < kMaxPath) ? std::string(directory, length) : "";
 }
 
 }  // namespace bw

@@ -1,8 +1,6 @@
 // The file stage of the programming run on the fake platform: the path it opens, the images
 // and anchoring it leaves, and how each failure is reported before the run ends.
 
-#include "run/file_stage.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,10 +9,11 @@
 #include <string>
 
 #include "firmware/flash_pages.h"
-#include "platform/exceptions.h"
-#include "srec_text.h"
 #include "platform/application.h"
+#include "platform/exceptions.h"
 #include "platform/system_api.h"
+#include "run/file_stage.h"
+#include "srec_text.h"
 #include "support/fake_platform.h"
 
 namespace bw::test {
@@ -89,8 +88,8 @@ class FirmwareStage : public ::testing::Test {
 
     // Runs the stage; the run's image when it was read.
     std::optional<FlashImage> Stage() {
-        const RunRequest request{.port = port_, .port_name = "COM5", .firmware_path = path_,
-                                 .view = view_};
+        const RunRequest request{
+            .port = port_, .port_name = "COM5", .firmware_path = path_, .view = view_};
         RunContext run(request);
         if (!LoadFirmwareFile(run)) return std::nullopt;
         EXPECT_FALSE(run.Settled());
@@ -99,8 +98,8 @@ class FirmwareStage : public ::testing::Test {
 
     // Runs the stage expecting it to fail; returns the error dialog's text.
     std::string FailingStage() {
-        const RunRequest request{.port = port_, .port_name = "COM5", .firmware_path = path_,
-                                 .view = view_};
+        const RunRequest request{
+            .port = port_, .port_name = "COM5", .firmware_path = path_, .view = view_};
         RunContext run(request);
         if (LoadFirmwareFile(run)) {
             ADD_FAILURE() << "the stage read the file";

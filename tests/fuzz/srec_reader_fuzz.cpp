@@ -15,7 +15,6 @@
 #include "firmware/char_source.h"
 #include "firmware/firmware_check.h"
 #include "firmware/flash_pages.h"
-#include "firmware/flash_pages.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -1,11 +1,13 @@
 // The run records of --log FILE: one JSON line per programming run, whole, with the fields a
 // bench keeps, for each way a run ends; and what makes no record.
 
+#include "record/run_record.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "platform/linux/linux_services.h"
-#include "record/run_record.h"
 #include "sim_fixture.h"
 
 namespace bw::testing {
@@ -60,8 +61,8 @@ TEST_F(RunRecords, ASuccessfulRunLeavesOneWholeRecord) {
     EXPECT_EQ(rec["mode"], "normal");
     EXPECT_EQ(rec["program"], "7.3");
     EXPECT_EQ(rec["host"], "SIM");
-    EXPECT_EQ(rec["converter"], json({{"serial", "A6008isP"}, {"location", nullptr},
-                                      {"port", "COM5"}}));
+    EXPECT_EQ(rec["converter"],
+              json({{"serial", "A6008isP"}, {"location", nullptr}, {"port", "COM5"}}));
     EXPECT_EQ(rec["firmware"]["path"], "C:\\Flash\\Firmware.mot");
     EXPECT_EQ(rec["firmware"]["sha256"].get<std::string>().size(), 64u);
     // The run starts with the file stage (the first tick, t = 1000 plus the search) and ends
@@ -70,7 +71,8 @@ TEST_F(RunRecords, ASuccessfulRunLeavesOneWholeRecord) {
     const std::optional<json> box = LastWhere(r, "dialog", "type", "information");
     ASSERT_TRUE(box);
     const std::string started = rec["started"].get<std::string>();
-    const double started_t = std::stod(started.substr(17, 2)) * 1000 + std::stod(started.substr(20, 3));
+    const double started_t =
+        std::stod(started.substr(17, 2)) * 1000 + std::stod(started.substr(20, 3));
     EXPECT_NEAR(rec["duration_ms"].get<double>(), box->at("t").get<double>() - started_t, 1.0);
 }
 
@@ -99,21 +101,34 @@ TEST_P(RunRecordEndings, SayHowTheRunEnded) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RunRecordEndings,
     ::testing::Values(
-        EndingCase{"NoFile", {{"firmware", nullptr}}, "failed",
-                   "Datei \"Firmware.mot\" kann nicht geöffnet werden!", 0, 1},
-        EndingCase{"NoResetEcho", {{"board", {{"dsr", "off"}}}}, "failed",
+        EndingCase{"NoFile",
+                   {{"firmware", nullptr}},
+                   "failed",
+                   "Datei \"Firmware.mot\" kann nicht geöffnet werden!",
+                   0,
+                   1},
+        EndingCase{"NoResetEcho",
+                   {{"board", {{"dsr", "off"}}}},
+                   "failed",
                    "Keine Rückmeldung vom \"Reset\"-Befehl \"ein\" erhalten!\n\n        "
                    "Datenübertragung abgebrochen!",
-                   0, 1},
-        EndingCase{"IdRejected", {{"board", {{"id", "neither"}}}}, "failed",
-                   "ID nicht abgestimmt!", 0, 1},
+                   0,
+                   1},
+        EndingCase{
+            "IdRejected", {{"board", {{"id", "neither"}}}}, "failed", "ID nicht abgestimmt!", 0, 1},
         EndingCase{"SecondPageRejected",
                    {{"board", {{"status_replies", {{"4", "9000"}}}}}},
-                   "failed", "Flash programmieren mit Fehler beendet!!", 1, 1},
+                   "failed",
+                   "Flash programmieren mit Fehler beendet!!",
+                   1,
+                   1},
         EndingCase{"ModeEchoStuck", {{"board", {{"cts", "sticks"}}}}, "failed", "", 136, 1},
         EndingCase{"Unplugged",
                    {{"board", {{"faults", {{{"after_tx_bytes", 40}, {"kind", "unplug"}}}}}}},
-                   "failed", "ComPortError:  COM5 !", 0, std::nullopt}),
+                   "failed",
+                   "ComPortError:  COM5 !",
+                   0,
+                   std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunRecords, AFailedSearchMakesNoRecord) {

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "app/winmain.h"
-#include "run/file_stage.h"
 #include "firmware/flash_pages.h"
 #include "platform/exceptions.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_peers.h"
 #include "platform/window_bounds.h"
+#include "run/file_stage.h"
 #include "sim/simulation.h"
 #include "support/fake_platform.h"
 #include "support/path_kinds.h"

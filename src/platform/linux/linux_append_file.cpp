@@ -36,8 +36,8 @@ class LinuxAppendFile : public AppendFile {
 
 std::unique_ptr<AppendFile> OpenLinuxAppendFile(const std::string& path) {
     // Not following a link and not waiting: a FIFO or a device in its place is refused below.
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    const int fd = open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -20,9 +20,9 @@ bool UucpLockHeld(const std::string& lock_dir, const std::string& path);
 class UucpLock {
   public:
     // Takes the device's lock file, replacing a stale one (of several programs replacing it
-    // at once exactly one succeeds). Throws SystemError(EBUSY) when a live process holds it. Where no lock file can be made (the folder missing, read-only or
-    // not writable for this user) the lock holds nothing: the tty's exclusive flag still
-    // keeps other programs out, only not root.
+    // at once exactly one succeeds). Throws SystemError(EBUSY) when a live process holds it. Where
+    // no lock file can be made (the folder missing, read-only or not writable for this user) the
+    // lock holds nothing: the tty's exclusive flag still keeps other programs out, only not root.
     static std::unique_ptr<UucpLock> Take(const std::string& lock_dir, const std::string& path);
     ~UucpLock();
     UucpLock(const UucpLock&) = delete;
