@@ -17,6 +17,10 @@ ProgramProcess::ProgramProcess() {
 
 int ProgramProcess::Run(const std::function<int(int)>& ending) {
     InstallPlatform(backends.View());
+    if (const std::string refusal = NotYetCarriedOut(CurrentOptions()); !refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return kExitUsage;
+    }
     if (LogFile() && !CanAppendRecords(*LogFile())) {
         std::fprintf(stderr, "%s\n", LogFileRefusal(*LogFile()).c_str());
         return kExitUsage;

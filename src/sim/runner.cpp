@@ -132,6 +132,8 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     std::ostream& text_err = options.text_err ? *options.text_err : unseen;
     std::ostream& text_out = options.text_out ? *options.text_out : unseen;
     if (parsed.options.list) return ListRun(pc, parsed.options, text_out, text_err, log);
+    if (const std::string refusal = NotYetCarriedOut(parsed.options); !refusal.empty())
+        return UsageErrorRun(pc, refusal, log);
     if (parsed.options.log && !OpenLinuxAppendFile(*parsed.options.log))
         return UsageErrorRun(pc, LogFileRefusal(*parsed.options.log), log);
     const bool text_face = options.text || parsed.options.text;
