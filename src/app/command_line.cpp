@@ -105,8 +105,7 @@ std::string UsageText(CommandLineSystem system) {
         "               Port, USB-Ort); Exit-Status 1, wenn keiner angeschlossen ist\n"
         "  --fast       schnell programmieren: die Platine fragen statt fest zu warten\n"
         "  --log FILE   ein Protokoll jedes Laufs an FILE anhängen (eine JSON-Zeile je Lauf)\n"
-        "  --all        jeden gefundenen Wandler programmieren, alle nebeneinander\n"
-        "  --watch      wie --all, auch jeden Wandler, der später angesteckt wird\n";
+        "  --all, --watch  alle Wandler aus einem Programm: noch nicht in dieser Version\n";
     if (!windows) text += "  -v, --verbose  im Terminal auch die Lampen zeigen (Reset, P-Mode)\n";
     text +=
         "  -h, --help   diesen Text zeigen\n"
