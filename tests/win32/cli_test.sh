@@ -62,15 +62,16 @@ while IFS='|' read -r name code out err args; do
 done <<'CASES'
 version|0|Brennwerk 7.3.0.0||--version
 help|0|Aufruf: brennwerk-cli.exe [OPTIONEN]||--help
-unknown|2||brennwerk: unbekannte Option "--verbose" (brennwerk --help zeigt den Aufruf).|--verbose
+unknown|2||brennwerk: unbekannte Option "--verbos" (brennwerk --help zeigt den Aufruf).|--verbos
 CASES
 
-# No converter attached: the search's failure as a line on standard error, and 1. The
-# caption and the port search's lines on standard output; no window.
+# No converter attached: the search's failure as a line on standard error (followed by the
+# line on what to do), and 1. The caption and the port search's lines on standard output; no
+# window.
 run search --text
 check "search: exit code 1" test "$(rc search)" = 1
 check "search: the failure line on standard error" \
-  test "$(cat "$work/search.err")" = "Fehler: USB-Port der LCD-Platine nicht gefunden!"
+  test "$(head -n 1 "$work/search.err")" = "Fehler: USB-Port der LCD-Platine nicht gefunden!"
 check "search: the caption first on standard output" \
   test "$(head -n 1 "$work/search.out")" = "Brennwerk v7.3"
 
