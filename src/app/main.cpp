@@ -3,6 +3,7 @@
 // window; --text takes the terminal face instead (text_main.cpp).
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     AddLinuxSystemBackends(b, argv0, MakeQtBell());
     const int status = process.Run([&](int code) {
         over = true;
+        if (signals->Signal() == SIGTERM) process.TraceStopped();
         return signals->Signal() != 0 ? EndBySignal(signals->Signal(), std::cerr) : code;
     });
     signals.reset();

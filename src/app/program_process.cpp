@@ -31,4 +31,8 @@ int ProgramProcess::Run(const std::function<int(int)>& ending) {
     return code;
 }
 
+void ProgramProcess::TraceStopped() {
+    if (trace_) trace_->Stopped();
+}
+
 }  // namespace bw

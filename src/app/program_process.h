@@ -21,6 +21,9 @@ class ProgramProcess {
     // Installs the backends and runs the program; returns the process's exit code, which
     // `ending` (when given) makes of the program's own.
     int Run(const std::function<int(int)>& ending = {});
+    // A stop request (SIGTERM) the program took itself: the trace, when there is one, records
+    // the program's state as its own stop would, and nothing after it.
+    void TraceStopped();
 
     PlatformBackends backends;
 

@@ -10,6 +10,7 @@
 #include "trace/control_centres.h"
 #include "trace/dialog_ready.h"
 #include "trace/stop_request.h"
+#include "window/program_state.h"
 
 namespace bw {
 namespace {
@@ -21,7 +22,8 @@ class FileTrace : public ProgramTrace {
           file_(path_, std::ios::binary | std::ios::trunc),
           log_(clock, &file_),
           centres_(file_, log_),
-          ready_(file_, log_) {}
+          ready_(file_, log_),
+          clock_(clock) {}
 
     bool Good() const { return file_.good(); }
 
@@ -49,7 +51,18 @@ class FileTrace : public ProgramTrace {
     }
 
     void Returned(int code) override {
-        if (!log_.ExitCode()) log_.OnExit(code);
+        if (!stopped_ && !log_.ExitCode()) log_.OnExit(code);
+    }
+
+    void Stopped() override {
+        if (stopped_) return;
+        stopped_ = true;
+        Observers::Remove(&ready_);
+        Observers::Remove(&centres_);
+        Observers::Remove(&log_);
+        char line[128];
+        const int n = FormatStoppedLine(line, sizeof line, clock_.Now(), ProgramStateName());
+        if (n > 0) file_ << line << std::flush;
     }
 
   private:
@@ -59,6 +72,8 @@ class FileTrace : public ProgramTrace {
     ControlCentres centres_;
     DialogReady ready_;
     std::unique_ptr<StopRequestWatch> stop_;
+    const Clock& clock_;
+    bool stopped_ = false;
 };
 
 }  // namespace

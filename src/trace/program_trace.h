@@ -30,6 +30,9 @@ class ProgramTrace {
     // The program's entry returned with `code`: logs the exit if the program did not end
     // itself (its window was closed).
     virtual void Returned(int code) = 0;
+    // The program took a stop request (SIGTERM) itself: the trace writes the state the program
+    // was in, as its own stop does, and nothing after it (no exit, no closing of the port).
+    virtual void Stopped() = 0;
 };
 
 }  // namespace bw
