@@ -105,7 +105,11 @@ std::string UsageText(CommandLineSystem system) {
         "               Port, USB-Ort); Exit-Status 1, wenn keiner angeschlossen ist\n"
         "  --fast       schnell programmieren: die Platine fragen statt fest zu warten\n"
         "  --log FILE   ein Protokoll jedes Laufs an FILE anhängen (eine JSON-Zeile je Lauf)\n"
-        "  --all, --watch  alle Wandler aus einem Programm: noch nicht in dieser Version\n";
+        "  --all        jeden gefundenen Wandler programmieren, alle nebeneinander, je eine\n"
+        "               Zeile; Exit-Status 0 nur, wenn jeder Lauf erfolgreich war\n"
+        "  --watch      wie --all, und jeden später angesteckten Wandler, bis zum Ende\n"
+        "               (Fenster schließen, Strg-C); ohne --log ins Protokoll im Ordner\n"
+        "               für Zustandsdaten (wird beim Start genannt)\n";
     if (!windows) text += "  -v, --verbose  im Terminal auch die Lampen zeigen (Reset, P-Mode)\n";
     text +=
         "  -h, --help   diesen Text zeigen\n"

@@ -133,6 +133,7 @@ class TComPort : public TComponent {
 
     std::string device_name_ = "COM1";
     std::unique_ptr<SerialDevice> device_;
+    std::unique_ptr<SerialDevice> closed_device_;  // the last device closed, kept (see Close)
     bool failure_reported_ = false;
     std::shared_ptr<bool> alive_;
 };

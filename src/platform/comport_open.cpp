@@ -43,6 +43,7 @@ void TComPort::Open() {
     settings.parity = Parity;
     settings.input_queue = static_cast<std::size_t>(InputBufferSize);
     settings.output_queue = static_cast<std::size_t>(OutputBufferSize);
+    closed_device_.reset();
     try {
         device_ = Services().serial->Open(device_name_, settings);
     } catch (const DeviceError& e) {
@@ -64,7 +65,10 @@ void TComPort::Close() {
     std::unique_ptr<SerialDevice> device = std::move(device_);
     device->StopWatch();
     device->Close();
-    device.reset();
+    // A port closed by its watch on the GUI thread may be in a call of a run's own thread at
+    // this moment: the device object outlives that call (it fails as a closed device does) and
+    // goes at the next opening or with the port.
+    closed_device_ = std::move(device);
     if (PriorityClass == TComPriority::pcRealTime) Services().process->RestorePriority();
     Observers::Notify([&](EventObserver& o) { o.OnPort(PortAction::Close, device_name_); });
     if (OnAfterClose) OnAfterClose(this);

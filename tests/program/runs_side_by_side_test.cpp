@@ -108,16 +108,5 @@ TEST(RunsSideBySide, TwoBoardsAreProgrammedAtOnceInOneProcess) {
     EXPECT_EQ(programmed, std::vector<std::string>{"COM5"});
 }
 
-// The program does not yet start a run per converter by itself: --all and --watch are refused
-// before anything is opened, rather than programming one board and ending with 0.
-TEST(RunsSideBySide, AllAndWatchAreRefusedUntilTheProgramCarriesThemOut) {
-    for (const char* option : {"--all", "--watch"}) {
-        const sim::RunResult r = Simulate({{"args", {option}}});
-        EXPECT_EQ(r.exit_code, 2) << option;
-        EXPECT_NE(r.usage_error.find(option), std::string::npos) << r.usage_error;
-        EXPECT_TRUE(EventsOf(r, "port").empty()) << option;
-    }
-}
-
 }  // namespace
 }  // namespace bw::testing
