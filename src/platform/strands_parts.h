@@ -16,8 +16,11 @@ struct Strands::Participant {
     Strands* strands = nullptr;
     Pending* pending = nullptr;  // the wait it is in; null while it runs (or has ended)
     Pending start;               // a task's first wait: for its turn to begin
-    bool done = false;           // a task that has ended
-    bool reported = false;       // its failure has been rethrown by a join
+    // Virtual time: woken alone when the baton is handed to it (a wake of every participant
+    // on each hand-over makes many runs side by side slow down with their square).
+    std::condition_variable turn;
+    bool done = false;      // a task that has ended
+    bool reported = false;  // its failure has been rethrown by a join
     std::exception_ptr failure;
     std::thread thread;
 };

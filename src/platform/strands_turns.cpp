@@ -47,7 +47,7 @@ double Strands::Moment(const Pending& p) const {
 bool Strands::AwaitVirtual(std::unique_lock<std::mutex>& lock, Participant& me) {
     holder_ = nullptr;
     HandOn(lock, me);
-    changed_.wait(lock, [&] { return holder_ == &me; });
+    me.turn.wait(lock, [&] { return holder_ == &me; });
     return true;
 }
 
@@ -84,7 +84,7 @@ void Strands::HandOn(std::unique_lock<std::mutex>& lock, Participant& me) {
             clock_.AdvanceTo(at);
         next->pending = nullptr;
         holder_ = next;
-        changed_.notify_all();
+        next->turn.notify_one();
         return;
     }
 }
@@ -162,7 +162,7 @@ bool Strands::RunDueCallbacks(std::unique_lock<std::mutex>& lock) {
 void Strands::TakeFirstTurn(Participant& me) {
     std::unique_lock lock(mutex_);
     if (clock_.IsVirtual())
-        changed_.wait(lock, [&] { return holder_ == &me; });
+        me.turn.wait(lock, [&] { return holder_ == &me; });
     else
         TakeInRealTime(lock, me, kNever);
     me.pending = nullptr;
