@@ -39,25 +39,33 @@ void ProgramForm::Timer1Timer(TObject* /*Sender*/) {
     Timer1->SetEnabled(false);  // the automatic sequence runs once in the life of the process
     Show();
     if (BenchAsked()) return ProgramEveryConverter();
-    if (SearchPort() == 1) {
-        SuchenButton->SetEnabled(false);
-        ProgramBoardOnPort();
-    }
+    SearchAndProgram();
 }
 
 void ProgramForm::SuchenButtonClick(TObject* /*Sender*/) {
-    if (SearchPort() == 1) {
-        SuchenButton->SetEnabled(false);
-        ProgramBoardOnPort();
-    }
+    SearchAndProgram();
+}
+
+void ProgramForm::SearchAndProgram() {
+    converter_ = SearchPort(*this);
+    if (!converter_) return;
+    SuchenButton->SetEnabled(false);
+    ProgramBoardOnPort();
 }
 
 void ProgramForm::ComboBoxChange(TObject* /*Sender*/) {
     ComPort->SetActive(false);
-    ConverterDeviceName.clear();  // a port picked by hand: its converter is not known
-    StorePortName(ComboBox->Text());
-    ComPort->SetDeviceName(DevicePathOfStoredName());
-    if (OpenPort(PortNameBuffer) == 1) ComPort->SetActive(true);
+    converter_.reset();  // a port picked by hand: its converter is not known
+    StorePortName(*this, ComboBox->Text());
+    ComPort->SetDeviceName(DevicePathOfStoredName(*this));
+    if (OpenPort(*this, PortNameBuffer) == 1) ComPort->SetActive(true);
+}
+
+// What the record names the converter by: the search's facts, the port as the list shows it.
+ConverterFacts ProgramForm::ConverterOfRun() const {
+    ConverterFacts facts = converter_.value_or(ConverterFacts{});
+    facts.port = PortNameBuffer;
+    return facts;
 }
 
 // A run that ended by itself closes the port and ends the process with its exit code; one
@@ -76,10 +84,8 @@ void ProgramForm::ProgramBoardOnPort() {
     };
     std::optional<RunRecorder> recorder;
     if (LogFile())
-        recorder.emplace(
-            *LogFile(),
-            RunSubject{VersionText, ConverterFactsOf(ConverterDeviceName, PortNameBuffer),
-                       request.firmware_path, request.mode});
+        recorder.emplace(*LogFile(), RunSubject{VersionText, ConverterOfRun(),
+                                                request.firmware_path, request.mode});
     bool recorded = true;
     request.settled = [&](const Outcome& outcome) {
         if (recorder) recorded = recorder->Record(outcome);

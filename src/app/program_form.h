@@ -2,6 +2,9 @@
 // The program's window: the window's layout with the handlers that search the port, open the
 // port the operator picks, and give an opened port to a programming run.
 
+#include <optional>
+
+#include "ports/converter_facts.h"
 #include "window/main_form.h"
 
 namespace bw {
@@ -15,9 +18,14 @@ class ProgramForm final : public TMainForm {
     void ComboBoxChange(TObject* Sender) override;
 
   private:
+    void SearchAndProgram();
     void ProgramBoardOnPort();
+    ConverterFacts ConverterOfRun() const;
     // --all, --watch: every converter by a run of its own, in the window's rows.
     void ProgramEveryConverter();
+
+    // The converter the last search opened the port of (none for a port picked by hand).
+    std::optional<ConverterFacts> converter_;
 };
 
 }  // namespace bw

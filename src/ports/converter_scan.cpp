@@ -50,16 +50,22 @@ std::string ConverterUsbKeyPath(const std::string& serial) {
 }
 
 std::vector<FoundConverter> ScanConverters(const PortFilter& filter) {
+    std::vector<FoundConverter> found;
+    for (const std::string& name : DeviceNames())
+        if (auto converter = FirstConverter({name}, filter)) found.push_back(std::move(*converter));
+    return found;
+}
+
+std::optional<FoundConverter> FirstConverter(const std::vector<std::string>& device_names,
+                                             const PortFilter& filter) {
     const PortNameLookup port_name_of = [](const std::string& name) -> std::optional<std::string> {
         const std::optional<ConverterParts> parts = ConverterPartsOf(name);
         return parts ? ReadConverterPortNameOf(*parts).name : std::nullopt;
     };
-    std::vector<FoundConverter> found;
-    for (const std::string& name : DeviceNames()) {
-        if (!ChooseConverter({name}, filter, port_name_of)) continue;
-        found.push_back(Found(name, *ConverterPartsOf(name)));
-    }
-    return found;
+    const std::optional<std::string> chosen = ChooseConverter(device_names, filter, port_name_of);
+    const std::optional<ConverterParts> parts = chosen ? ConverterPartsOf(*chosen) : std::nullopt;
+    if (!parts) return std::nullopt;
+    return Found(*chosen, *parts);
 }
 
 }  // namespace bw

@@ -2,6 +2,7 @@
 // Every converter the port search would consider, with what can be read of each: the bench
 // programs them all, --list prints them.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct FoundConverter {
 // The converters among the installed platform's device names that pass the filter, in the
 // order of the device names. Reads the device names and the registry only: nothing opened.
 std::vector<FoundConverter> ScanConverters(const PortFilter& filter);
+
+// The first converter among `device_names` that passes the filter (the port search's choice).
+std::optional<FoundConverter> FirstConverter(const std::vector<std::string>& device_names,
+                                             const PortFilter& filter);
 
 // The USB device key that holds a converter's location ("LocationInformation").
 std::string ConverterUsbKeyPath(const std::string& serial);

@@ -4,7 +4,6 @@
 #include "ports/port_names.h"
 #include "ports/port_search.h"
 #include "window/feedback.h"
-#include "window/main_form.h"
 
 namespace bw {
 
@@ -23,14 +22,14 @@ std::string PortNotOpenedText(const std::string& name) {
     return "ComPortError:  " + name + " !\n\nDer Port kann nicht geöffnet werden.";
 }
 
-std::uint8_t OpenPort(const char* name) {
+std::uint8_t OpenPort(TMainForm& form, const char* name) {
     if (!TestOpenPort(name)) {
         ReportError(PortNotOpenedText(name));
         EnableIndicators(false);
         return 0;
     }
-    MainForm->ComboBox->SetText(name);
-    MainForm->ComPort->SetDeviceName(std::string(kDevicePrefix) + name);
+    form.ComboBox->SetText(name);
+    form.ComPort->SetDeviceName(std::string(kDevicePrefix) + name);
     EnableIndicators(true);
     return 1;
 }

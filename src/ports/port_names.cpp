@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ports/port_search.h"
-#include "window/main_form.h"
-
 namespace bw {
 
-void StorePortName(const std::string& name) {
-    const std::size_t n = std::min(name.size(), sizeof MainForm->PortNameBuffer - 1);
-    std::memcpy(MainForm->PortNameBuffer, name.data(), n);
-    MainForm->PortNameBuffer[n] = '\0';
+void StorePortName(TMainForm& form, const std::string& name) {
+    const std::size_t n = std::min(name.size(), sizeof form.PortNameBuffer - 1);
+    std::memcpy(form.PortNameBuffer, name.data(), n);
+    form.PortNameBuffer[n] = '\0';
 }
 
-std::string DevicePathOfStoredName() {
-    return std::string(kDevicePrefix) + MainForm->PortNameBuffer;
+std::string DevicePathOfStoredName(const TMainForm& form) {
+    return std::string(kDevicePrefix) + form.PortNameBuffer;
 }
 
 }  // namespace bw

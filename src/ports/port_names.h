@@ -3,14 +3,17 @@
 
 #include <string>
 
+#include "window/main_form.h"
+
 namespace bw {
 
 // The device prefix before a port name.
 inline constexpr const char* kDevicePrefix = "\\\\.\\";
 
-// Copies a port name into PortNameBuffer; a name longer than 55 characters is cut to fit.
-void StorePortName(const std::string& name);
-// "\\.\" followed by the name in PortNameBuffer.
-std::string DevicePathOfStoredName();
+// Copies a port name into the form's PortNameBuffer; a name longer than 55 characters is cut
+// to fit.
+void StorePortName(TMainForm& form, const std::string& name);
+// "\\.\" followed by the name in the form's PortNameBuffer.
+std::string DevicePathOfStoredName(const TMainForm& form);
 
 }  // namespace bw

@@ -8,25 +8,17 @@
 #include "ports/converter_choice.h"
 #include "ports/converter_key.h"
 #include "ports/converter_name.h"
+#include "ports/converter_scan.h"
 #include "ports/port_names.h"
 #include "window/feedback.h"
-#include "window/main_form.h"
 
 namespace bw {
 
 namespace {
 
-// Reads "PortName" from the converter's key. Reports and returns nothing on failure.
-std::optional<std::string> ReadConverterPortName(const ConverterParts& converter) {
-    const ConverterPortNameRead read = ReadConverterPortNameOf(converter);
-    if (!read.name) ReportError(read.failure);
-    return read.name;
-}
-
-int FindComboEntry(const std::string& port_name) {
-    TComboBox* combo = MainForm->ComboBox;
-    for (int i = 0; i < combo->ItemCount(); ++i) {
-        if (sys::CompareStringA(sys::LOCALE_USER_DEFAULT, 0, combo->Item(i).c_str(), -1,
+int FindComboEntry(const TComboBox& combo, const std::string& port_name) {
+    for (int i = 0; i < combo.ItemCount(); ++i) {
+        if (sys::CompareStringA(sys::LOCALE_USER_DEFAULT, 0, combo.Item(i).c_str(), -1,
                                 port_name.c_str(), -1) == sys::CSTR_EQUAL) {
             return i;
         }
@@ -35,14 +27,27 @@ int FindComboEntry(const std::string& port_name) {
 }
 
 // Selects the converter's entry and opens its port. True when the port is open.
-bool OpenConverterPort(int entry) {
-    MainForm->ComPort->SetActive(false);
-    MainForm->ComboBox->SetItemIndex(entry);
-    StorePortName(MainForm->ComboBox->Text());
-    MainForm->ComPort->SetDeviceName(DevicePathOfStoredName());
-    if (OpenPort(MainForm->PortNameBuffer) != 1) return false;
-    MainForm->ComPort->SetActive(true);
+bool OpenConverterPort(TMainForm& form, int entry) {
+    form.ComPort->SetActive(false);
+    form.ComboBox->SetItemIndex(entry);
+    StorePortName(form, form.ComboBox->Text());
+    form.ComPort->SetDeviceName(DevicePathOfStoredName(form));
+    if (OpenPort(form, form.PortNameBuffer) != 1) return false;
+    form.ComPort->SetActive(true);
     PlayAlertTone();
+    return true;
+}
+
+// The port map's names as the list's entries; false (after the report) when there are none.
+bool FillPortList(TMainForm& form) {
+    std::vector<std::string> ports;
+    form.ComPort->EnumComDevicesFromRegistry(ports);
+    if (ports.empty()) {
+        ReportError("Keinen ComPort auf dem PC gefunden!");
+        return false;
+    }
+    form.ComboBox->ClearItems();
+    for (const std::string& p : ports) form.ComboBox->AddItem(p);
     return true;
 }
 
@@ -53,43 +58,34 @@ std::optional<std::string> ConverterPortNameOf(const std::string& device_name) {
     return converter ? ReadConverterPortNameOf(*converter).name : std::nullopt;
 }
 
-std::uint8_t SearchPort() {
+std::optional<ConverterFacts> SearchPort(TMainForm& form) {
     EnableIndicators(false);
-    MainForm->ComPort->SetActive(false);
-
-    std::vector<std::string> ports;
-    MainForm->ComPort->EnumComDevicesFromRegistry(ports);
-    if (ports.empty()) {
-        ReportError("Keinen ComPort auf dem PC gefunden!");
-        return 0;
-    }
-    MainForm->ComboBox->ClearItems();
-    for (const std::string& p : ports) MainForm->ComboBox->AddItem(p);
+    form.ComPort->SetActive(false);
+    if (!FillPortList(form)) return std::nullopt;
 
     std::vector<std::string> devices;
-    MainForm->ComPort->EnumDevices(devices);
+    form.ComPort->EnumDevices(devices);
+    std::optional<FoundConverter> converter;
     bool opened = false;
     if (!devices.empty()) {
         // Without --serial or --port: the first converter in the list.
-        const std::optional<std::string> chosen =
-            ChooseConverter(devices, CurrentPortFilter(), ConverterPortNameOf);
-        const std::optional<ConverterParts> converter =
-            chosen ? ConverterPartsOf(*chosen) : std::nullopt;
+        converter = FirstConverter(devices, CurrentPortFilter());
         if (!converter) {
             ReportError("USB-Port der LCD-Platine nicht gefunden!");
-            return 0;
+            return std::nullopt;
         }
-        MainForm->ConverterDeviceName = *chosen;
-        const std::optional<std::string> port_name = ReadConverterPortName(*converter);
-        if (!port_name) return 0;
-        const int entry = FindComboEntry(*port_name);
-        if (entry >= 0) opened = OpenConverterPort(entry);
+        if (!converter->failure.empty()) {
+            ReportError(converter->failure);
+            return std::nullopt;
+        }
+        const int entry = FindComboEntry(*form.ComboBox, converter->facts.port);
+        if (entry >= 0) opened = OpenConverterPort(form, entry);
     }
     if (!opened) {
         ReportError("PortSuche nicht erfolgreich !");
-        return 0;
+        return std::nullopt;
     }
-    return 1;
+    return converter->facts;
 }
 
 }  // namespace bw

@@ -1,14 +1,20 @@
 #pragma once
+// The port search and the opening of the port the operator picks, on the window's port.
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "ports/converter_facts.h"
+#include "window/main_form.h"
+
 namespace bw {
 
-// Finds the converter's port, opens it and plays the tone: 1. Any other value: no port open.
-std::uint8_t SearchPort();
-// Test-opens the port `name` and hands it to ComPort's DeviceName: 1, or 0 after a report.
-std::uint8_t OpenPort(const char* name);
+// Finds the converter's port, opens it on the form's port and plays the tone. The facts of
+// the converter whose port is open; nothing (after the search's report) when none is.
+std::optional<ConverterFacts> SearchPort(TMainForm& form);
+// Test-opens the port `name` and hands it to the form's port: 1, or 0 after a report.
+std::uint8_t OpenPort(TMainForm& form, const char* name);
 // The test opening alone: true when the port exists and nobody holds it. Nothing is reported.
 bool TestOpenPort(const std::string& name);
 // What the test opening's failure says.

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "ports/converter_name.h"
-
 namespace bw {
 namespace {
 
@@ -96,20 +94,6 @@ std::string RecordLine(const RunRecord& r) {
     // Bytes that are no UTF-8 (a device's name as it reported it) are replaced, never dropped
     // silently into an unreadable line.
     return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-}
-
-// A converter without a serial number is named by its USB location, which holds '&'.
-ConverterFacts ConverterFactsOf(const std::string& device_name, const std::string& port) {
-    ConverterFacts facts;
-    facts.port = port;
-    const std::optional<ConverterParts> parts = ConverterPartsOf(device_name);
-    if (!parts || parts->whole_part.empty()) return facts;
-    if (parts->whole_part.find('&') != std::string::npos) {
-        facts.location = parts->whole_part;
-    } else {
-        facts.serial = parts->whole_part.substr(0, parts->whole_part.size() - 1);
-    }
-    return facts;
 }
 
 }  // namespace bw

@@ -35,8 +35,5 @@ struct RunRecord {
 std::string RecordLine(const RunRecord& record);
 // "2026-01-01T00:00:00.000Z" for milliseconds since 1970-01-01T00:00:00Z.
 std::string IsoUtc(std::int64_t utc_ms);
-// The converter's facts from the device name the search chose ("" when a port was picked by
-// hand) and the port.
-ConverterFacts ConverterFactsOf(const std::string& device_name, const std::string& port);
 
 }  // namespace bw

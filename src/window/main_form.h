@@ -35,8 +35,6 @@ class TMainForm : public TForm {
     std::string VersionText;       // the version the caption shows ("7.3"), or empty
     // The name of the port last chosen, without the device prefix; "COM1" at start.
     char PortNameBuffer[kPortNameBufferSize] = "COM1";
-    // The device name of the converter the last search chose ("" for a port picked by hand).
-    std::string ConverterDeviceName;
     // A programming run has started: closing the window from now on ends with exit code 1.
     bool RunStarted = false;
 

@@ -170,19 +170,11 @@ TEST_F(RunRecords, AppendsOfSeveralWritersNeverInterleave) {
     EXPECT_EQ(count, kWriters * kLines);
 }
 
-TEST(RunRecordFields, IsoUtcAndConverterFacts) {
+TEST(RunRecordFields, IsoUtc) {
     EXPECT_EQ(IsoUtc(1767225600000), "2026-01-01T00:00:00.000Z");
     EXPECT_EQ(IsoUtc(1767225600000 + 86399999), "2026-01-01T23:59:59.999Z");
     EXPECT_EQ(IsoUtc(951782400000), "2000-02-29T00:00:00.000Z");
     EXPECT_EQ(IsoUtc(0), "1970-01-01T00:00:00.000Z");
-    const std::string prefix = "FTDIBUS#VID_0403+PID_6001+";
-    const ConverterFacts serial = ConverterFactsOf(prefix + "A6008isPA#0000#{x}", "COM5");
-    EXPECT_EQ(serial.serial, "A6008isP");
-    EXPECT_EQ(serial.location, std::nullopt);
-    const ConverterFacts located = ConverterFactsOf(prefix + "5&2F3A&0&2#0000#{x}", "COM7");
-    EXPECT_EQ(located.serial, std::nullopt);
-    EXPECT_EQ(located.location, "5&2F3A&0&2");
-    EXPECT_EQ(ConverterFactsOf("", "COM3").serial, std::nullopt) << "a port picked by hand";
 }
 
 }  // namespace
