@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
     const int status = process.Run([&](int code) {
         over = true;
         if (signals->Signal() == SIGTERM) process.TraceStopped();
-        return signals->Signal() != 0 ? EndBySignal(signals->Signal(), std::cerr) : code;
+        // (A watching bench stopped between runs ends with its own verdict.)
+        const int signal = signals->Signal();
+        return signal != 0 && code == kExitBySignal + signal ? EndBySignal(signal, std::cerr)
+                                                             : code;
     });
     signals.reset();
     return status;

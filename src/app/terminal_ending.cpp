@@ -28,7 +28,10 @@ std::string SignalName(int signal) {
 }  // namespace
 
 int EndTerminalRun(int program_code, bool failure_shown, int signal, std::ostream& err) {
-    if (signal == 0) return failure_shown ? kExitFailureShown : program_code;
+    // A program that took the signal as its normal end (a watching bench between runs) has
+    // given its own verdict instead of the signal's code.
+    if (signal == 0 || program_code != kExitBySignal + signal)
+        return failure_shown ? kExitFailureShown : program_code;
     return EndBySignal(signal, err);
 }
 

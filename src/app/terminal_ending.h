@@ -11,7 +11,8 @@ constexpr int kExitBySignal = 128;    // plus the signal's number, as a shell re
 
 // The process's exit status after the program returned with `program_code`: 1 when a failure
 // message was shown, else the program's own (0, or 1 for a run that ended without success).
-// After a signal (`signal`, 0: none) the status is EndBySignal's.
+// After a signal (`signal`, 0: none) the status is EndBySignal's, unless the program took the
+// signal as its normal end and ended with a code of its own.
 int EndTerminalRun(int program_code, bool failure_shown, int signal, std::ostream& err);
 
 // After Ctrl-C, SIGTERM, SIGHUP or SIGQUIT: the port is closed first, which lowers DTR and RTS

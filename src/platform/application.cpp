@@ -312,6 +312,11 @@ void TApplication::Halt(HaltReason reason, int code) {
     if (WindowSystem* ws = Services().windows) ws->Wake();
 }
 
+void TApplication::TakeHaltAsEnd(int code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    exit_code_ = code;
+}
+
 bool HaltRunningApplication(HaltReason reason, int code) {
     std::lock_guard existing(g_existing_mutex);
     if (!g_existing) return false;

@@ -78,6 +78,9 @@ class TApplication {
     // Stops everything as ExitProcess does, without an exit (the simulation's end).
     void Halt(HaltReason reason, int code = 0);
     HaltReason Halted() const { return halted_; }
+    // After a halt the program took as its normal end (a bench that watches for converters,
+    // stopped between runs), the exit code is its own verdict rather than the halt's.
+    void TakeHaltAsEnd(int code);
     int ExitCode() const { return exit_code_; }
     // Throws ProcessHalt when the application has halted (checked by every platform wait).
     void ThrowIfHalted() const;

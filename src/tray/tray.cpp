@@ -76,15 +76,25 @@ int Tray::Run() {
         for (const FoundConverter& c : found) Take(c);
         WaitForRuns();
     } catch (const ProcessHalt&) {
+        // Watching, a signal is the bench's normal end: between runs its verdict stands; a run it
+        // cancels makes it 1.
+        const bool between_runs = std::none_of(lanes_.begin(), lanes_.end(),
+                                               [](const auto& lane) { return lane->running; });
         runs.JoinAll();
         CloseAll();
         runs_ = nullptr;
+        if (settings_.watch && Application->Halted() == HaltReason::Terminated)
+            Application->TakeHaltAsEnd(between_runs ? Verdict() : 1);
         throw;
     }
     runs.JoinAll();
     runs_ = nullptr;
     CloseAll();
     summary_.SetCaption(SummaryText(succeeded_, failed_));
+    return Verdict();
+}
+
+int Tray::Verdict() const {
     return failed_ == 0 && (succeeded_ > 0 || settings_.watch) ? 0 : 1;
 }
 

@@ -57,6 +57,7 @@ class Tray {
     void WaitForRuns();
     void CloseAll();
     void Layout();
+    int Verdict() const;  // the exit code of the runs so far
 
     TForm& form_;
     TLabel& summary_;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -305,6 +306,32 @@ TEST_F(BenchRuns, WatchClosedBetweenRunsEndsWithZeroAndDuringARunCancelsIt) {
     EXPECT_EQ(during.end_state, "ended");
     EXPECT_EQ(RecordsByPort().at("COM5")["result"], "cancelled");
     EXPECT_FALSE(PortOpenAtEnd(during));
+}
+
+// Watching, Ctrl-C is the normal end: between runs the verdict of the runs made (0), during a
+// run that run is cancelled (1); the terminal face says nothing of a run cut short between runs.
+TEST_F(BenchRuns, WatchEndsByCtrlCWithTheVerdictOfItsRuns) {
+    struct Case {
+        double at;
+        int code;
+        const char* result;
+    };
+    for (const Case c : {Case{200000, 0, "ok"}, Case{30000, 1, "cancelled"}}) {
+        fs::remove(LogPath());
+        json scenario = Bench({kThree[0]});
+        scenario["args"] = {"--watch", "--text", "--log", LogPath()};
+        std::ostringstream out, err;
+        sim::RunOptions options;
+        options.text = true;
+        options.text_out = &out;
+        options.text_err = &err;
+        options.interrupt_signal = 2;
+        options.interrupt_at_ms = c.at;
+        const sim::RunResult r = sim::RunScenario(scenario, BW_SOURCE_DIR "/examples", options);
+        EXPECT_EQ(r.terminal_status, c.code) << c.at << err.str();
+        EXPECT_EQ(RecordsByPort().at("COM5")["result"], c.result) << c.at;
+        EXPECT_FALSE(PortOpenAtEnd(r)) << c.at;
+    }
 }
 
 // Without --log the records go to the user's state folder, named at the start.
