@@ -35,6 +35,13 @@ std::string FirmwarePathIn(const std::string& directory) {
 
 }  // namespace
 
+ProgramForm::ProgramForm(TApplication* owner) : TMainForm(owner) {
+    OnCloseQuery = [this](TObject* sender, bool& can_close) {
+        if (!closed_at_) closed_at_ = sys::ClockMs();
+        FormCloseQuery(sender, can_close);
+    };
+}
+
 void ProgramForm::Timer1Timer(TObject* /*Sender*/) {
     Timer1->SetEnabled(false);  // the automatic sequence runs once in the life of the process
     Show();
@@ -68,6 +75,17 @@ ConverterFacts ProgramForm::ConverterOfRun() const {
     return facts;
 }
 
+// The window closed during the run closes its port, and the run then fails at its next call:
+// its record says it was cancelled at the close, with the texts shown until then (none).
+Outcome ProgramForm::RecordedOutcome(const Outcome& outcome) const {
+    if (!closed_at_ || *closed_at_ > outcome.settled_ms) return outcome;
+    Outcome cancelled = outcome;
+    cancelled.result = RunResult::kCancelled;
+    cancelled.texts.clear();
+    cancelled.settled_ms = *closed_at_;
+    return cancelled;
+}
+
 // A run that ended by itself closes the port and ends the process with its exit code; one
 // abandoned by a port failure leaves the window as the failure left it. With --log each run
 // leaves its record; a record that cannot be written is said, and the run is not counted as
@@ -88,7 +106,7 @@ void ProgramForm::ProgramBoardOnPort() {
                                                 request.firmware_path, request.mode});
     bool recorded = true;
     request.settled = [&](const Outcome& outcome) {
-        if (recorder) recorded = recorder->Record(outcome);
+        if (recorder) recorded = recorder->Record(RecordedOutcome(outcome));
     };
     const Outcome outcome = ProgramBoard(request);
     if (!recorded) ReportError(RecordFailedText(*LogFile()));

@@ -5,13 +5,14 @@
 #include <optional>
 
 #include "ports/converter_facts.h"
+#include "run/outcome.h"
 #include "window/main_form.h"
 
 namespace bw {
 
 class ProgramForm final : public TMainForm {
   public:
-    using TMainForm::TMainForm;
+    explicit ProgramForm(TApplication* owner);
 
     void Timer1Timer(TObject* Sender) override;
     void SuchenButtonClick(TObject* Sender) override;
@@ -21,11 +22,15 @@ class ProgramForm final : public TMainForm {
     void SearchAndProgram();
     void ProgramBoardOnPort();
     ConverterFacts ConverterOfRun() const;
+    // The outcome as its record keeps it: a run the window's closing cut short is cancelled.
+    Outcome RecordedOutcome(const Outcome& outcome) const;
     // --all, --watch: every converter by a run of its own, in the window's rows.
     void ProgramEveryConverter();
 
     // The converter the last search opened the port of (none for a port picked by hand).
     std::optional<ConverterFacts> converter_;
+    // When the operator closed the window (on the platform's clock), if so.
+    std::optional<double> closed_at_;
 };
 
 }  // namespace bw

@@ -128,7 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "failed",
                    "ComPortError:  COM5 !",
                    0,
-                   std::nullopt}),
+                   std::nullopt},
+        // The window closed in the middle of the code flash: the port goes with it, the run
+        // fails at its next call, and its record says it was cancelled, with no text of its own.
+        EndingCase{"WindowClosed",
+                   {{"operator", {{{"at", 30000}, {"do", "close"}}}}},
+                   "cancelled",
+                   "",
+                   26,
+                   1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunRecords, AFailedSearchMakesNoRecord) {
