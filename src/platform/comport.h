@@ -108,6 +108,10 @@ class TComPort : public TComponent {
     // Notifications for the line indicators (chained by TComSignal).
     TNotifyEvent OnAfterOpen;
     TNotifyEvent OnAfterClose;
+    // Where the line watch hands its events over (from any thread): by default to the GUI
+    // thread's message loop. A run on a thread of its own takes them at its own processing of
+    // messages instead, as a run on the GUI thread does. Set before the port is opened.
+    std::function<void(std::function<void()>)> WatchHandOver;
     std::function<void(TObject* Sender, bool OnOff)> OnDSRChange;
     std::function<void(TObject* Sender, bool OnOff)> OnCTSChange;
 

@@ -12,12 +12,17 @@ namespace bw {
 
 void TComPort::StartWatch() {
     std::weak_ptr<bool> token = alive_;
-    WatchSink sink = [this, token](const WatchEvent& e) {
-        // The hand-over runs as a handler of its own on the GUI thread, inside the guard.
-        Application->Post([this, token, e] {
-            // A closed or reopened port no longer wants the events of its earlier device.
+    WatchSink sink = [this, token, hand_over = WatchHandOver](const WatchEvent& e) {
+        // A closed or reopened port no longer wants the events of its earlier device.
+        auto event = [this, token, e] {
             if (!token.expired()) OnWatchEvent(e);
-        });
+        };
+        if (hand_over) {
+            hand_over(std::move(event));
+            return;
+        }
+        // The hand-over runs as a handler of its own on the GUI thread, inside the guard.
+        Application->Post(std::move(event));
     };
     try {
         device_->StartWatch(std::move(sink));

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "run/run_view.h"
+#include "tray/port_events.h"
 #include "tray/tray_row.h"
 
 namespace bw {
 
 class RowView : public RunView {
   public:
-    explicit RowView(TrayRow& row) : row_(row) {}
+    RowView(TrayRow& row, PortEvents& port_events) : row_(row), port_events_(port_events) {}
 
     void Begin() override;
     void SetStage(const std::string& text) override;
@@ -21,8 +22,9 @@ class RowView : public RunView {
     void SetProgress(int position) override;
     void SetLamp(Lamp lamp, bool on) override;
     void RepaintLamp(Lamp) override {}
-    // The GUI thread's message loop turns while the runs go on: nothing to take here.
-    void TakeMessages() override {}
+    // The GUI thread's message loop turns while the runs go on; what the run takes here is
+    // its port's own events.
+    void TakeMessages() override { port_events_.RunAll(); }
     void TakeFocus() override {}
     void Beep() override;
     void ShowError(const std::string& text) override;
@@ -31,6 +33,7 @@ class RowView : public RunView {
 
   private:
     TrayRow& row_;
+    PortEvents& port_events_;
 };
 
 // Runs `fn` on the GUI thread (at once when called there) and returns when it has run.

@@ -45,6 +45,7 @@ struct Tray::Lane {
     FoundConverter converter;
     std::unique_ptr<TrayRow> row;
     std::unique_ptr<RowView> view;
+    PortEvents port_events;
     std::unique_ptr<TComPort> port;
     std::string port_failure;
     Outcome outcome;
@@ -136,7 +137,7 @@ Tray::Lane& Tray::LaneFor(const FoundConverter& converter) {
     auto lane = std::make_unique<Lane>();
     lane->converter = converter;
     lane->row = std::make_unique<TrayRow>(form_, static_cast<int>(lanes_.size()), converter.facts);
-    lane->view = std::make_unique<RowView>(*lane->row);
+    lane->view = std::make_unique<RowView>(*lane->row, lane->port_events);
     lanes_.push_back(std::move(lane));
     Layout();
     return *lanes_.back();
@@ -164,7 +165,11 @@ bool Tray::OpenPortOf(Lane& lane) {
         lane.port_failure = PortNotOpenedText(name);
         return false;
     }
+    lane.port_events.Drop();  // what an earlier port on the row left
     lane.port = std::make_unique<TComPort>("ComPort@" + name);
+    lane.port->WatchHandOver = [&lane](std::function<void()> event) {
+        lane.port_events.Post(std::move(event));
+    };
     lane.port->SetDeviceName(std::string(kDevicePrefix) + name);
     lane.port->OnError = [&lane, name](TComPort*, EComError&, TComAction& action) {
         lane.port_failure = "ComPortError:  " + name + " !";

@@ -252,6 +252,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "USB-Port der LCD-Platine nicht gefunden!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A converter unplugged in the middle of its run fails that run with the port's error, once,
+// as a single run meets it (the run takes its port's events between its calls); the other
+// runs go on undisturbed.
+TEST_F(BenchRuns, AnUnplugFailsThatRunAloneWithThePortErrorOnce) {
+    json scenario = Bench(kThree);
+    scenario["boards"] = {{"COM7", {{"faults", {{{"after_tx_bytes", 400}, {"kind", "unplug"}}}}}}};
+    const sim::RunResult r = Run(scenario, {"--all"});
+    EXPECT_EQ(r.exit_code, 1);
+    const std::map<std::string, json> records = RecordsByPort();
+    EXPECT_EQ(records.at("COM7")["result"], "failed");
+    EXPECT_EQ(records.at("COM7")["message"], "ComPortError:  COM7 !");
+    EXPECT_EQ(OnPort(r, "port_error", "COM7").size(), 1u);
+    EXPECT_EQ(records.at("COM5")["result"], "ok");
+    EXPECT_EQ(records.at("COM8")["result"], "ok");
+    EXPECT_EQ(records.at("COM8")["duration_ms"], records.at("COM5")["duration_ms"]);
+}
+
 TEST_F(BenchRuns, NoConverterEndsAtOnceWithOneLineAndNothingOpened) {
     const sim::RunResult r = Run(Bench(kThree), {"--all", "--serial", "NOSUCH00"});
     EXPECT_EQ(r.exit_code, 1);
