@@ -25,12 +25,12 @@ std::string PortNotOpenedText(const std::string& name) {
 std::uint8_t OpenPort(TMainForm& form, const char* name) {
     if (!TestOpenPort(name)) {
         ReportError(PortNotOpenedText(name));
-        EnableIndicators(false);
+        EnableIndicators(form, false);
         return 0;
     }
     form.ComboBox->SetText(name);
     form.ComPort->SetDeviceName(std::string(kDevicePrefix) + name);
-    EnableIndicators(true);
+    EnableIndicators(form, true);
     return 1;
 }
 

@@ -59,7 +59,7 @@ std::optional<std::string> ConverterPortNameOf(const std::string& device_name) {
 }
 
 std::optional<ConverterFacts> SearchPort(TMainForm& form) {
-    EnableIndicators(false);
+    EnableIndicators(form, false);
     form.ComPort->SetActive(false);
     if (!FillPortList(form)) return std::nullopt;
 

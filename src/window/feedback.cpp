@@ -5,10 +5,10 @@
 
 namespace bw {
 
-void EnableIndicators(bool enable) {
-    MainForm->ResetPanel->SetEnabled(enable);
-    MainForm->ModePanel->SetEnabled(enable);
-    MainForm->ProgressBar->SetEnabled(enable);
+void EnableIndicators(TMainForm& form, bool enable) {
+    form.ResetPanel->SetEnabled(enable);
+    form.ModePanel->SetEnabled(enable);
+    form.ProgressBar->SetEnabled(enable);
 }
 
 void Beep() {

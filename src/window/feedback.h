@@ -5,8 +5,10 @@
 
 namespace bw {
 
+class TMainForm;
+
 // Sets the enabled state of ResetPanel, ModePanel and ProgressBar, in this order.
-void EnableIndicators(bool enable);
+void EnableIndicators(TMainForm& form, bool enable);
 // The error report: a beep, then the modal dialog "Fehler" with the text and one OK button.
 void ReportError(const std::string& text);
 // The error dialog alone, for a routine that has already beeped for a series of findings.

@@ -30,7 +30,7 @@ TMainForm::TMainForm(TApplication* /*Owner*/) : TForm("MainForm") {
 
     SetOuterSizeAt96(kOuterWidth96, kOuterHeight96);
 
-    ShowVersionCaption();
+    ShowVersionCaption(*this);
     Timer1->SetEnabled(true);
 }
 

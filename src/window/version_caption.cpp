@@ -43,20 +43,19 @@ std::string ConverterChoiceSuffix() {
 
 }  // namespace
 
-void ShowVersionCaption() {
+void ShowVersionCaption(TMainForm& form) {
     const std::string exe_path = sys::ProcessArgumentZero();
     sys::DWORD handle = 0;
     const sys::DWORD size = sys::GetFileVersionInfoSizeA(exe_path.c_str(), &handle);
-    MainForm->VersionText = size > 0 ? ReadVersionText(exe_path, size, handle) : "";
+    form.VersionText = size > 0 ? ReadVersionText(exe_path, size, handle) : "";
 
     char caption[300];
-    std::snprintf(caption, sizeof caption, "Brennwerk v%s", MainForm->VersionText.c_str());
-    MainForm->SetCaption(caption + ConverterChoiceSuffix());
+    std::snprintf(caption, sizeof caption, "Brennwerk v%s", form.VersionText.c_str());
+    form.SetCaption(caption + ConverterChoiceSuffix());
 
     char directory[kMaxPath];
     const sys::DWORD length = sys::GetCurrentDirectoryA(kMaxPath, directory);
-    MainForm->ProgramDirectory =
-        (length > 0 && length < kMaxPath) ? std::string(directory, length) : "";
+    form.ProgramDirectory = (length > 0 && length < kMaxPath) ? std::string(directory, length) : "";
 }
 
 }  // namespace bw

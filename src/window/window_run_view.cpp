@@ -7,7 +7,7 @@ namespace bw {
 
 void WindowRunView::Begin() {
     form_.Repaint();
-    EnableIndicators(false);
+    EnableIndicators(form_, false);
     form_.ComboBox->SetEnabled(false);
     form_.ProgressBar->SetPosition(0);
     form_.statusLabel->SetCaption("");
@@ -54,7 +54,7 @@ void WindowRunView::ShowInformation(const std::string& text) {
 }
 
 void WindowRunView::Finish() {
-    EnableIndicators(true);
+    EnableIndicators(form_, true);
     form_.ComboBox->SetEnabled(true);
 }
 
