@@ -9,10 +9,12 @@
 
 #include "options/program_options.h"
 #include "platform/system_api.h"
+#include "ports/port_filter.h"
 #include "ports/port_names.h"
 #include "ports/port_search.h"
 #include "record/run_recorder.h"
 #include "run/programming_run.h"
+#include "tray/tray.h"
 #include "window/feedback.h"
 #include "window/window_run_view.h"
 
@@ -36,6 +38,7 @@ std::string FirmwarePathIn(const std::string& directory) {
 void ProgramForm::Timer1Timer(TObject* /*Sender*/) {
     Timer1->SetEnabled(false);  // the automatic sequence runs once in the life of the process
     Show();
+    if (BenchAsked()) return ProgramEveryConverter();
     if (SearchPort() == 1) {
         SuchenButton->SetEnabled(false);
         ProgramBoardOnPort();
@@ -86,6 +89,25 @@ void ProgramForm::ProgramBoardOnPort() {
     if (outcome.abandoned) return;
     ComPort->SetActive(false);
     sys::ExitProcess(static_cast<sys::UINT>(recorded ? outcome.ExitCode() : kExitNotRecorded));
+}
+
+// The bench ends the process from its runs' outcomes. Its rows take the place of the port
+// choice: the list and the search are out of use.
+void ProgramForm::ProgramEveryConverter() {
+    RunStarted = true;
+    ComboBox->SetEnabled(false);
+    SuchenButton->SetEnabled(false);
+    Tray tray(*this, *statusLabel,
+              TraySettings{
+                  .filter = CurrentPortFilter(),
+                  .mode = FastRunAsked() ? RunMode::kFast : RunMode::kNormal,
+                  .log_path = LogFile().value_or(""),
+                  .watch = Watch(),
+                  .program = VersionText,
+                  .firmware_path = FirmwarePathIn(ProgramDirectory),
+              });
+    const int code = tray.Run();
+    sys::ExitProcess(static_cast<sys::UINT>(code));
 }
 
 }  // namespace bw

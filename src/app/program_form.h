@@ -16,6 +16,8 @@ class ProgramForm final : public TMainForm {
 
   private:
     void ProgramBoardOnPort();
+    // --all, --watch: every converter by a run of its own, in the window's rows.
+    void ProgramEveryConverter();
 };
 
 }  // namespace bw

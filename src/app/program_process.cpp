@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/winmain.h"
 #include "options/program_options.h"
+#include "platform/platform.h"
 #include "record/run_recorder.h"
 
 namespace bw {
@@ -17,9 +18,15 @@ ProgramProcess::ProgramProcess() {
 
 int ProgramProcess::Run(const std::function<int(int)>& ending) {
     InstallPlatform(backends.View());
-    if (const std::string refusal = NotYetCarriedOut(CurrentOptions()); !refusal.empty()) {
-        std::fprintf(stderr, "%s\n", refusal.c_str());
-        return kExitUsage;
+    if (BenchAsked() && !LogFile()) {
+        // A bench keeps its records in the user's state folder unless told otherwise.
+        ProgramOptions options = CurrentOptions();
+        options.log = Services().files->StateRunLog();
+        if (!options.log) {
+            std::fprintf(stderr, "%s\n", StateLogRefusal().c_str());
+            return kExitUsage;
+        }
+        SetCurrentOptions(options);
     }
     if (LogFile() && !CanAppendRecords(*LogFile())) {
         std::fprintf(stderr, "%s\n", LogFileRefusal(*LogFile()).c_str());

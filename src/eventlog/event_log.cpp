@@ -58,6 +58,11 @@ void EventLog::AddForPort(Event& e, const std::string& device) {
     Add(e);
 }
 
+void EventLog::AddForRow(Event& e, const std::string& control) {
+    if (const std::string port = RowPortOf(control); !port.empty()) e["port"] = port;
+    Add(e);
+}
+
 void EventLog::End(double t, const std::string& state, const nlohmann::ordered_json& board,
                    const nlohmann::ordered_json& boards) {
     Event e = Make("end");
@@ -98,23 +103,23 @@ void EventLog::OnTone(const std::uint8_t* data, std::size_t size) {
 }
 
 void EventLog::OnLabel(const std::string& control, const std::string& text) {
-    if (control != kStatusLabel) return;
+    if (RowControlOf(control) != kStatusLabel) return;
     Event e = Make("label");
     e["text"] = text;
-    Add(e);
+    AddForRow(e, control);
 }
 
-void EventLog::OnProgress(const std::string&, int position) {
+void EventLog::OnProgress(const std::string& control, int position) {
     Event e = Make("progress");
     e["pos"] = position;
-    Add(e);
+    AddForRow(e, control);
 }
 
 void EventLog::OnPanelColor(const std::string& control, TColor color) {
     Event e = Make("panel");
-    e["name"] = control;
+    e["name"] = RowControlOf(control);
     e["color"] = ColorName(color);
-    Add(e);
+    AddForRow(e, control);
 }
 
 void EventLog::OnEnabled(const std::string& control, bool value) {

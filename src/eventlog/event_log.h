@@ -57,6 +57,8 @@ class EventLog : public EventObserver {
     Event Make(const char* name) const;
     // An event of one port, with the port's name ("port") last.
     void AddForPort(Event& e, const std::string& device);
+    // An event of a control: of a bench row's with the row's port ("port") last.
+    void AddForRow(Event& e, const std::string& control);
     void Add(const Event& e);
 
     const Clock& clock_;

@@ -144,11 +144,4 @@ void SetCurrentOptions(const ProgramOptions& options) {
     g_options = options;
 }
 
-std::string NotYetCarriedOut(const ProgramOptions& options) {
-    if (!options.all && !options.watch) return "";
-    return std::string("brennwerk: ") + (options.all ? "--all" : "--watch") +
-           " gibt es in dieser Version noch nicht; mehrere Platinen programmiert je ein "
-           "brennwerk --serial S (brennwerk --list zeigt die Seriennummern).";
-}
-
 }  // namespace bw

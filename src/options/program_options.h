@@ -36,10 +36,6 @@ struct ParsedOptions {
 // beside --list are refused; "--" ends the options.
 ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments);
 
-// --all and --watch are read but not carried out yet: a program that took them and programmed
-// one board only would leave the others unprogrammed without a word. Their refusal, or "".
-std::string NotYetCarriedOut(const ProgramOptions& options);
-
 // The options in force in this process (all off until set).
 const ProgramOptions& CurrentOptions();
 void SetCurrentOptions(const ProgramOptions& options);
@@ -68,6 +64,10 @@ inline bool AllConverters() {
 }
 inline bool Watch() {
     return CurrentOptions().watch;
+}
+// --all or --watch: every converter programmed by a run of its own.
+inline bool BenchAsked() {
+    return CurrentOptions().all || CurrentOptions().watch;
 }
 inline bool Verbose() {
     return CurrentOptions().verbose;

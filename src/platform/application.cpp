@@ -134,7 +134,8 @@ void TApplication::ProcessMessages() {
 
 void TApplication::HandleMessage() {
     ThrowIfHalted();
-    if (!ProcessPending()) {
+    // Input that closed the main form ends the loop's step at once: its owner is to see it.
+    if (!ProcessPending() && !terminated_) {
         Clock* clock = Services().clock;
         Timeline* timeline = Services().timeline;
         double next = std::min(NextTimerDue(), timeline ? timeline->NextDue() : kInfinity);

@@ -54,6 +54,7 @@ TControl::TControl(ControlKind kind, std::string name, TControl* parent)
         default:
             break;
     }
+    callbacks_.name = Name();
     if (WindowSystem* ws = Services().windows)
         peer_ = ws->CreatePeer(kind, parent_ ? parent_->Peer() : nullptr, callbacks_);
     if (peer_ && parent_) SetFont(font_);

@@ -112,6 +112,10 @@ class Files {
     // The same without the reason of a refusal; null: refused.
     virtual std::unique_ptr<ByteSource> OpenRead(const std::string& path) = 0;
     virtual char PathSeparator() const = 0;
+    // Where a bench keeps its run records when no file is named: "runs.jsonl" in the user's
+    // state folder, which is made when missing. Nothing when the system names no such folder
+    // or it cannot be made.
+    virtual std::optional<std::string> StateRunLog() { return std::nullopt; }
 };
 
 class Sound {

@@ -45,8 +45,27 @@ class ControlPeer {
     virtual void Center() {}
 };
 
+// A bench row's control is named "<name>@<port>": the port of its row ("" for the window's own
+// controls) and its name within the row.
+inline std::string RowPortOf(const std::string& control) {
+    const std::size_t at = control.find('@');
+    return at == std::string::npos ? std::string() : control.substr(at + 1);
+}
+inline std::string RowControlOf(const std::string& control) {
+    return control.substr(0, control.find('@'));
+}
+
+// The parts of a bench row, by name.
+inline constexpr const char* kRowTitle = "rowTitle";        // port and serial number
+inline constexpr const char* kRowStatus = "statusLabel";    // the stage, then the outcome's text
+inline constexpr const char* kRowProgress = "ProgressBar";  // the run's progress
+inline constexpr const char* kRowOutcome = "OutcomePanel";  // lime: succeeded; red: failed
+
 // Operator input coming from the native side. Called on the GUI thread.
 struct PeerCallbacks {
+    // The control's component name: a bench row's controls end in "@" and the row's port
+    // ("statusLabel@COM5"), by which a backend can tell the rows apart.
+    std::string name;
     std::function<void()> clicked;                 // button
     std::function<void(int index)> picked;         // combo box, operator's choice only
     std::function<void()> close_requested;         // form's close box

@@ -8,9 +8,6 @@
 
 namespace bw {
 
-// The USB device key that holds a converter's location ("LocationInformation").
-std::string ConverterUsbKeyPath(const std::string& serial);
-
 // One line per converter the port search would consider under the filter, in the order of
 // the device names: its serial number (what --serial takes), its port (what --port takes) and
 // its USB location, separated by tabs; "-" for what cannot be read. Reads the installed

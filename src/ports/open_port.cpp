@@ -8,21 +8,29 @@
 
 namespace bw {
 
-std::uint8_t OpenPort(const char* name) {
+bool TestOpenPort(const std::string& name) {
     const std::string path = std::string(kDevicePrefix) + name;
     // The test opening succeeds only when the port exists and nobody, this program included,
     // holds it.
     sys::HANDLE handle = sys::CreateFileA(path.c_str(), sys::GENERIC_READ, 0, nullptr,
                                           sys::OPEN_EXISTING, sys::FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == sys::INVALID_HANDLE_VALUE) {
-        ReportError("ComPortError:  " + std::string(name) +
-                    " !\n\nDer Port kann nicht geöffnet werden.");
+    if (handle == sys::INVALID_HANDLE_VALUE) return false;
+    sys::CloseHandle(handle);
+    return true;
+}
+
+std::string PortNotOpenedText(const std::string& name) {
+    return "ComPortError:  " + name + " !\n\nDer Port kann nicht geöffnet werden.";
+}
+
+std::uint8_t OpenPort(const char* name) {
+    if (!TestOpenPort(name)) {
+        ReportError(PortNotOpenedText(name));
         EnableIndicators(false);
         return 0;
     }
-    sys::CloseHandle(handle);
     MainForm->ComboBox->SetText(name);
-    MainForm->ComPort->SetDeviceName(path);
+    MainForm->ComPort->SetDeviceName(std::string(kDevicePrefix) + name);
     EnableIndicators(true);
     return 1;
 }

@@ -1,7 +1,5 @@
 #include "ports/port_search.h"
 
-#include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,35 +16,9 @@ namespace bw {
 
 namespace {
 
-constexpr sys::DWORD kValueBufferSize = 200;
-
-// "PortName" of the converter's key, or the message that says which of the two is missing.
-struct PortNameRead {
-    std::optional<std::string> name;
-    const char* failure = nullptr;
-};
-
-PortNameRead QueryConverterPortName(const ConverterParts& converter) {
-    sys::HKEY key = nullptr;
-    if (OpenConverterKey(converter, &key) != sys::ERROR_SUCCESS) {
-        return {std::nullopt, "RegSchlüssel nicht gefunden !"};
-    }
-    char value[kValueBufferSize];
-    sys::DWORD size = kValueBufferSize;
-    if (sys::RegQueryValueExA(key, "PortName", nullptr, nullptr,
-                              reinterpret_cast<sys::BYTE*>(value), &size) != sys::ERROR_SUCCESS) {
-        sys::RegCloseKey(key);
-        return {std::nullopt, "RegWert (PortName) nicht gefunden !"};
-    }
-    sys::RegCloseKey(key);
-    // The text ends after the bytes the read reported, or at its terminating zero.
-    const std::string text(value, std::min<sys::DWORD>(size, kValueBufferSize));
-    return {text.substr(0, std::strlen(text.c_str()))};
-}
-
 // Reads "PortName" from the converter's key. Reports and returns nothing on failure.
 std::optional<std::string> ReadConverterPortName(const ConverterParts& converter) {
-    PortNameRead read = QueryConverterPortName(converter);
+    const ConverterPortNameRead read = ReadConverterPortNameOf(converter);
     if (!read.name) ReportError(read.failure);
     return read.name;
 }
@@ -78,7 +50,7 @@ bool OpenConverterPort(int entry) {
 
 std::optional<std::string> ConverterPortNameOf(const std::string& device_name) {
     const std::optional<ConverterParts> converter = ConverterPartsOf(device_name);
-    return converter ? QueryConverterPortName(*converter).name : std::nullopt;
+    return converter ? ReadConverterPortNameOf(*converter).name : std::nullopt;
 }
 
 std::uint8_t SearchPort() {

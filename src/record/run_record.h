@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "ports/converter_facts.h"
 #include "run/outcome.h"
 
 namespace bw {
-
-struct ConverterFacts {
-    std::optional<std::string> serial;    // the USB serial number as --serial takes it
-    std::optional<std::string> location;  // the USB location, where known
-    std::string port;                     // as the port list shows it
-};
 
 struct FirmwareFacts {
     std::string path;  // absolute, as the system names it

@@ -62,4 +62,8 @@ std::string LogFileRefusal(const std::string& path) {
     return "brennwerk: --log " + path + ": die Datei lässt sich nicht zum Anhängen öffnen.";
 }
 
+std::string StateLogRefusal() {
+    return "brennwerk: kein Ordner für das Protokoll der Läufe; bitte --log DATEI angeben.";
+}
+
 }  // namespace bw

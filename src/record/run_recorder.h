@@ -40,5 +40,7 @@ class RunRecorder {
 bool CanAppendRecords(const std::string& path);
 // The one line that refuses a --log FILE that cannot be opened for appending.
 std::string LogFileRefusal(const std::string& path);
+// The one line that refuses a bench without --log when the user's state folder cannot be made.
+std::string StateLogRefusal();
 
 }  // namespace bw

@@ -123,7 +123,7 @@ RunResult ListRun(SimPc& pc, const ProgramOptions& options, std::ostream& out, s
 RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& base_dir,
                       const RunOptions& options, std::ostream* log) {
     const Scenario scenario = ParseScenario(scenario_json, base_dir);
-    const ParsedOptions parsed = ParseProgramOptions(scenario.args);
+    ParsedOptions parsed = ParseProgramOptions(scenario.args);
     SimPc pc(scenario, options.realtime);
     if (parsed.action == ParsedOptions::Action::Refuse)
         return UsageErrorRun(pc, parsed.refusal, log);
@@ -132,8 +132,10 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     std::ostream& text_err = options.text_err ? *options.text_err : unseen;
     std::ostream& text_out = options.text_out ? *options.text_out : unseen;
     if (parsed.options.list) return ListRun(pc, parsed.options, text_out, text_err, log);
-    if (const std::string refusal = NotYetCarriedOut(parsed.options); !refusal.empty())
-        return UsageErrorRun(pc, refusal, log);
+    if ((parsed.options.all || parsed.options.watch) && !parsed.options.log) {
+        parsed.options.log = LinuxStateRunLog();  // the host user's state folder
+        if (!parsed.options.log) return UsageErrorRun(pc, StateLogRefusal(), log);
+    }
     if (parsed.options.log && !OpenLinuxAppendFile(*parsed.options.log))
         return UsageErrorRun(pc, LogFileRefusal(*parsed.options.log), log);
     const bool text_face = options.text || parsed.options.text;

@@ -168,6 +168,10 @@ std::unique_ptr<AppendFile> SimFiles::OpenAppend(const std::string& path) {
     return OpenLinuxAppendFile(path);
 }
 
+std::optional<std::string> SimFiles::StateRunLog() {
+    return LinuxStateRunLog();
+}
+
 std::int64_t SimProcess::UtcNowMs() const {
     constexpr std::int64_t kSimCalendarOrigin = 1767225600000;  // 2026-01-01T00:00:00.000Z
     return kSimCalendarOrigin + static_cast<std::int64_t>(clock_.Now());

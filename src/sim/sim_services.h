@@ -82,6 +82,8 @@ class SimFiles : public Files {
     char PathSeparator() const override { return '\\'; }
     // Records go to the host's file system, relative to the simulator's working directory.
     std::unique_ptr<AppendFile> OpenAppend(const std::string& path) override;
+    // The host user's state folder, as the Linux program keeps it.
+    std::optional<std::string> StateRunLog() override;
 
   private:
     std::optional<std::string> firmware_path_;  // normalised

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "ports/converter_list.h"
+#include "ports/converter_scan.h"
 #include "ports/port_filter.h"
 #include "sim_fixture.h"
 

@@ -19,6 +19,7 @@
 #include "platform/win32/win32_backend.h"
 #include "ports/converter_choice.h"
 #include "ports/converter_list.h"
+#include "ports/converter_scan.h"
 #include "ports/port_filter.h"
 #include "ports/port_search.h"
 #include "support/fake_platform.h"

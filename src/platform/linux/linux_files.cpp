@@ -20,6 +20,7 @@ class LinuxFiles : public Files {
     std::unique_ptr<AppendFile> OpenAppend(const std::string& path) override {
         return OpenLinuxAppendFile(path);
     }
+    std::optional<std::string> StateRunLog() override { return LinuxStateRunLog(); }
 };
 
 OpenedFile Refuse(int fd, FileRefusal why) {

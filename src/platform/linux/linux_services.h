@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/os_services.h"
@@ -18,6 +19,9 @@ std::unique_ptr<WorkingDirectory> MakeLinuxWorkingDirectory();
 std::unique_ptr<Files> MakeLinuxFiles();
 // What the file service's OpenAppend does (the simulator's record files too).
 std::unique_ptr<AppendFile> OpenLinuxAppendFile(const std::string& path);
+// What the file service's StateRunLog does (the simulator's too): under $XDG_STATE_HOME (an
+// absolute path), else ~/.local/state, the folder "brennwerk".
+std::optional<std::string> LinuxStateRunLog();
 // What the file service's Open does, with a bound of one's own (the simulator's scenario files).
 OpenedFile OpenRegularFile(const std::string& path, std::uint64_t max_size = kMaxReadFileSize);
 // Plays WAVE images through ALSA (loaded at first use; silent without it or without a

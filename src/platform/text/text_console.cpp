@@ -39,7 +39,11 @@ std::string Bar(int position, int width) {
 
 TextConsole::TextConsole(std::ostream& out, std::ostream& err, bool terminal,
                          TextConsoleSettings settings)
-    : out_(out), err_(err), terminal_(terminal), settings_(std::move(settings)) {}
+    : out_(out),
+      err_(err),
+      terminal_(terminal),
+      settings_(std::move(settings)),
+      rows_(out, terminal, settings_.width) {}
 
 std::string TextConsole::BarLine(int position, const std::string& status) {
     std::string line = Bar(position, kBarWidth);
@@ -86,6 +90,7 @@ void TextConsole::Finish() {
 
 void TextConsole::Line(const std::string& text) {
     Finish();
+    rows_.Detach();
     out_ << EscapeControls(text) << '\n' << std::flush;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/observer.h"
+#include "platform/text/text_rows.h"
 
 namespace bw {
 
@@ -37,6 +38,9 @@ class TextConsole {
     void Bell();
     // Ends a bar drawn in place, so that what follows starts on a line of its own.
     void Finish();
+
+    // A bench's rows (one per converter), below what was written before them.
+    TextRows& Rows() { return rows_; }
 
     bool FailureShown() const { return failure_shown_; }
     bool SuccessShown() const { return success_shown_; }
@@ -67,6 +71,7 @@ class TextConsole {
     bool lamps_[2] = {false, false};
     bool failure_shown_ = false;
     bool success_shown_ = false;
+    TextRows rows_;
 };
 
 }  // namespace bw

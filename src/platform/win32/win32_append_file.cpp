@@ -39,4 +39,16 @@ std::unique_ptr<AppendFile> OpenWin32AppendFile(const std::string& path) {
     return std::make_unique<Win32AppendFile>(file);
 }
 
+std::optional<std::string> Win32StateRunLog() {
+    const DWORD size = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring base(size, L'\0');
+    base.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), size));
+    if (base.empty()) return std::nullopt;
+    const std::wstring folder = base + L"\\Brennwerk";
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return std::nullopt;
+    return win32::Narrow(folder + L"\\runs.jsonl");
+}
+
 }  // namespace bw

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ std::unique_ptr<WorkingDirectory> MakeWin32WorkingDirectory();
 std::unique_ptr<Files> MakeWin32Files();
 // What the file service's OpenAppend does.
 std::unique_ptr<AppendFile> OpenWin32AppendFile(const std::string& path);
+// What the file service's StateRunLog does: %LOCALAPPDATA%\Brennwerk\runs.jsonl.
+std::optional<std::string> Win32StateRunLog();
 // PlaySoundA with SND_ASYNC | SND_MEMORY, and MessageBeep(0).
 std::unique_ptr<Sound> MakeWin32Sound();
 // The executable's full path; the real-time priority class while a port is open.

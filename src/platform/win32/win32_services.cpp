@@ -72,6 +72,7 @@ class Win32Files : public Files {
     std::unique_ptr<AppendFile> OpenAppend(const std::string& path) override {
         return OpenWin32AppendFile(path);
     }
+    std::optional<std::string> StateRunLog() override { return Win32StateRunLog(); }
 };
 
 class Win32Sound : public Sound {
