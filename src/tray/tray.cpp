@@ -84,8 +84,10 @@ int Tray::Run() {
         runs.JoinAll();
         CloseAll();
         runs_ = nullptr;
-        if (settings_.watch && Application->Halted() == HaltReason::Terminated)
+        if (settings_.watch && Application->Halted() == HaltReason::Terminated) {
             Application->TakeHaltAsEnd(between_runs ? Verdict() : 1);
+            summary_.SetCaption(SummaryText(succeeded_, failed_));
+        }
         throw;
     }
     runs.JoinAll();
