@@ -24,12 +24,6 @@ json Nullable(const std::optional<std::string>& value) {
     return value ? json(*value) : json(nullptr);
 }
 
-std::string Joined(const std::vector<std::string>& texts) {
-    std::string joined;
-    for (const std::string& text : texts) joined += (joined.empty() ? "" : "\n") + text;
-    return joined;
-}
-
 json FirmwareJson(const std::optional<FirmwareFacts>& firmware) {
     if (!firmware) return nullptr;
     return {{"path", firmware->path}, {"bytes", firmware->bytes}, {"sha256", firmware->sha256}};
@@ -88,12 +82,18 @@ std::string RecordLine(const RunRecord& r) {
         {"firmware", FirmwareJson(r.firmware)},
         {"mode", r.mode == RunMode::kFast ? "fast" : "normal"},
         {"result", ResultName(r.result)},
-        {"message", Joined(r.texts)},
+        {"message", JoinedTexts(r.texts)},
         {"pages", r.pages},
     };
     // Bytes that are no UTF-8 (a device's name as it reported it) are replaced, never dropped
     // silently into an unreadable line.
     return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string JoinedTexts(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : "\n") + text;
+    return joined;
 }
 
 }  // namespace bw

@@ -33,6 +33,8 @@ struct RunRecord {
 
 // The record as one line of JSON, with its line break.
 std::string RecordLine(const RunRecord& record);
+// The texts of a run's ending as its record's message holds them: joined by a line break.
+std::string JoinedTexts(const std::vector<std::string>& texts);
 // "2026-01-01T00:00:00.000Z" for milliseconds since 1970-01-01T00:00:00Z.
 std::string IsoUtc(std::int64_t utc_ms);
 

@@ -9,6 +9,7 @@
 #include "platform/system_api.h"
 #include "ports/port_names.h"
 #include "ports/port_search.h"
+#include "record/run_record.h"
 #include "record/run_recorder.h"
 #include "run/programming_run.h"
 #include "tray/row_view.h"
@@ -24,12 +25,6 @@ constexpr int kRescanMs = 1000;
 constexpr const char* kNoConverter = "USB-Port der LCD-Platine nicht gefunden!";
 constexpr const char* kCancelled = "abgebrochen";
 constexpr const char* kNotRecorded = "Das Protokoll des Laufs konnte nicht geschrieben werden!";
-
-std::string Joined(const std::vector<std::string>& texts) {
-    std::string text;
-    for (const std::string& t : texts) text += (text.empty() ? "" : "\n") + t;
-    return text;
-}
 
 // Closing lowers DTR and RTS; a port the converter has left fails quietly.
 void ClosePort(TComPort& port) {
@@ -113,14 +108,15 @@ void Tray::WaitForRuns() {
         rescan.OnTimer = [this](TObject*) { Rescan(); };
         rescan.SetEnabled(true);
     }
-    try {
-        while (!Application->Terminated() && (runs_->Busy() || settings_.watch))
-            Application->HandleMessage();
-    } catch (...) {
-        if (arrivals) arrivals->Unsubscribe(listening);
-        throw;
-    }
-    if (arrivals) arrivals->Unsubscribe(listening);
+    struct Unsubscribe {
+        DeviceArrivals* arrivals;
+        DeviceArrivals::Id id;
+        ~Unsubscribe() {
+            if (arrivals) arrivals->Unsubscribe(id);
+        }
+    } unsubscribe{arrivals, listening};
+    while (!Application->Terminated() && (runs_->Busy() || settings_.watch))
+        Application->HandleMessage();
     if (!runs_->Busy()) return;
     Application->Halt(HaltReason::ProcessExit, 1);
     runs_->JoinAll();
@@ -215,7 +211,7 @@ void Tray::RunOn(Lane& lane) {
 void Tray::Ended(Lane& lane) {
     lane.running = false;
     ClosePort(*lane.port);
-    std::string text = Joined(lane.outcome.texts);
+    std::string text = JoinedTexts(lane.outcome.texts);
     if (!lane.recorded) text += (text.empty() ? "" : "\n") + std::string(kNotRecorded);
     const bool succeeded = lane.outcome.Succeeded() && lane.recorded;
     ++(succeeded ? succeeded_ : failed_);
