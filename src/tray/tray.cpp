@@ -6,7 +6,6 @@
 #include "platform/comport.h"
 #include "platform/platform.h"
 #include "platform/strands.h"
-#include "platform/system_api.h"
 #include "ports/port_names.h"
 #include "ports/port_search.h"
 #include "record/run_record.h"
@@ -68,9 +67,10 @@ int Tray::Run() {
     if (!found.empty()) PlayAlertTone();
     Strands runs;
     runs_ = &runs;
+    bool finished = true;
     try {
         for (const FoundConverter& c : found) Take(c);
-        WaitForRuns();
+        finished = WaitForRuns();
     } catch (const ProcessHalt&) {
         // Watching, a signal is the bench's normal end: between runs its verdict stands; a run it
         // cancels makes it 1.
@@ -88,6 +88,7 @@ int Tray::Run() {
     runs.JoinAll();
     runs_ = nullptr;
     CloseAll();
+    if (!finished) return 1;
     summary_.SetCaption(SummaryText(succeeded_, failed_));
     return Verdict();
 }
@@ -96,9 +97,10 @@ int Tray::Verdict() const {
     return failed_ == 0 && (succeeded_ > 0 || settings_.watch) ? 0 : 1;
 }
 
-// Runs the window's messages while runs go on (watching: until the window is closed). The
-// window closed during a run cancels every run, as a signal would, and ends with 1.
-void Tray::WaitForRuns() {
+// Runs the window's messages while runs go on (watching: until the window is closed). False
+// when the window closed during a run: the application halts, which cancels every run, as a
+// signal would, and the bench ends with 1.
+bool Tray::WaitForRuns() {
     DeviceArrivals* arrivals = settings_.watch ? Services().arrivals : nullptr;
     const DeviceArrivals::Id listening =
         arrivals ? arrivals->Subscribe([this](const DeviceChange&) { Rescan(); }) : 0;
@@ -117,11 +119,9 @@ void Tray::WaitForRuns() {
     } unsubscribe{arrivals, listening};
     while (!Application->Terminated() && (runs_->Busy() || settings_.watch))
         Application->HandleMessage();
-    if (!runs_->Busy()) return;
+    if (!runs_->Busy()) return true;
     Application->Halt(HaltReason::ProcessExit, 1);
-    runs_->JoinAll();
-    CloseAll();
-    sys::ExitProcess(1);
+    return false;
 }
 
 Tray::Lane& Tray::LaneFor(const FoundConverter& converter) {

@@ -37,8 +37,8 @@ class Tray {
     // Programs the converters and returns the exit code once every run has ended (watching:
     // once the window is closed between runs): 0 when every run succeeded, 1 when one failed,
     // a converter could not be used, or none was found. The window closed during a run cancels
-    // every run and ends the process with 1; a halt (a signal) passes through once every run
-    // has ended.
+    // every run (the application halts) and gives 1; a halt (a signal) passes through once every
+    // run has ended.
     int Run();
 
     // "3 erfolgreich, 1 Fehler"
@@ -54,7 +54,7 @@ class Tray {
     void Ended(Lane& lane);
     void Refused(Lane& lane, const std::string& text);
     void Rescan();
-    void WaitForRuns();
+    bool WaitForRuns();
     void CloseAll();
     void Layout();
     int Verdict() const;  // the exit code of the runs so far
