@@ -7,8 +7,7 @@ namespace bw {
 
 void AddLinuxSystemBackends(PlatformBackends& b, const std::string& argv0,
                             std::function<void()> bell) {
-    b.registry = MakeLinuxRegistry();
-    b.devices = MakeLinuxDeviceNamespace();
+    b.port_directory = MakeLinuxPortDirectory();
     b.probe = MakeLinuxPortProbe();
     b.version = MakeLinuxVersionInfo();
     b.cwd = MakeLinuxWorkingDirectory();

@@ -1,5 +1,5 @@
 #pragma once
-// The Linux backends that the window and the terminal face share: registry, device names,
+// The Linux backends that the window and the terminal face share: port directory,
 // probe, version, working directory, files, sound, process and serial ports.
 
 #include <functional>

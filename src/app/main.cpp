@@ -22,13 +22,12 @@
 
 namespace {
 
-// brennwerk --list: the converters the search would consider, from the device names and
-// the registry alone (no window, no display, no port opened).
+// brennwerk --list: the converters the search would consider, from the system's port
+// directory alone (no window, no display, no port opened).
 int ListConvertersAndEnd() {
     using namespace bw;
     PlatformBackends b;
-    b.registry = MakeLinuxRegistry();
-    b.devices = MakeLinuxDeviceNamespace();
+    b.port_directory = MakeLinuxPortDirectory();
     InstallPlatform(b.View());
     const ConverterListing listing = AnswerConverterList(ListConverters(CurrentPortFilter()));
     for (const std::string& line : listing.out) std::puts(line.c_str());

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ports/converter_facts.h"
+#include "platform/os_services.h"
 #include "run/outcome.h"
 #include "window/main_form.h"
 

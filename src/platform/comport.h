@@ -98,10 +98,9 @@ class TComPort : public TComponent {
     // (the line indicators read through this, so they never raise errors of their own).
     bool PeekModemStatus(TModemStatus& status);
 
-    // The PC's serial ports (the registry's serial-port map, string values, registry order).
+    // The PC's serial ports: the system's port directory where it has one, else the registry's
+    // serial-port map (string values, registry order).
     void EnumComDevicesFromRegistry(std::vector<std::string>& list);
-    // The names of the system's device namespace; the list stays as it was if the call fails.
-    void EnumDevices(std::vector<std::string>& list);
 
     TComErrorEvent OnError;
     TLineErrorEvent OnLineError;

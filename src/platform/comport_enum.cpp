@@ -1,4 +1,4 @@
-// The PC's serial ports and the names of the system's device namespace.
+// The PC's serial ports.
 
 #include <cstring>
 
@@ -21,17 +21,16 @@ std::string StringValue(const RegValue& v) {
 }  // namespace
 
 void TComPort::EnumComDevicesFromRegistry(std::vector<std::string>& list) {
+    if (const PortDirectory* directory = Services().port_directory) {
+        const auto ports = directory->Ports();
+        if (ports) list.insert(list.end(), ports->begin(), ports->end());
+        return;
+    }
     const auto values = Services().registry->ReadKey(kSerialPortMap);
     if (!values) return;
     for (const RegValue& v : *values) {
         if (v.type == REG_SZ) list.push_back(StringValue(v));
     }
-}
-
-void TComPort::EnumDevices(std::vector<std::string>& list) {
-    const auto names = Services().devices->Names();
-    if (!names) return;
-    list.insert(list.end(), names->begin(), names->end());
 }
 
 }  // namespace bw

@@ -38,6 +38,28 @@ class DeviceNamespace {
     virtual std::optional<std::vector<std::string>> Names() const = 0;
 };
 
+// What is known of one converter: what the search and the bench name it by, and what its
+// run's record keeps.
+struct ConverterFacts {
+    std::optional<std::string> serial;    // the USB serial number as --serial takes it
+    std::optional<std::string> location;  // the USB location, where known
+    std::string port;                     // as the port list shows it ("" when unreadable)
+};
+
+// The serial ports and converters of a system that describes them itself (Linux's device
+// tree). A system without one (Windows, the simulated PC) is read through the registry and
+// the device namespace instead.
+class PortDirectory {
+  public:
+    virtual ~PortDirectory() = default;
+    // Every serial port with hardware behind it, in name order, as the port list shows them;
+    // nothing when the system cannot be read.
+    virtual std::optional<std::vector<std::string>> Ports() const = 0;
+    // The converters of the board's type (USB 0403:6001), in the order of their USB locations
+    // (the first one stays the first after a reboot); nothing when the system cannot be read.
+    virtual std::optional<std::vector<ConverterFacts>> Converters() const = 0;
+};
+
 // The test opening of a port: read-only, no sharing, existing device.
 class PortProbe {
   public:

@@ -20,6 +20,7 @@ Platform PlatformBackends::View() const {
     p.screen = screen.get();
     p.registry = registry.get();
     p.devices = devices.get();
+    p.port_directory = port_directory.get();
     p.probe = probe.get();
     p.version = version.get();
     p.cwd = cwd.get();

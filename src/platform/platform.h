@@ -22,6 +22,9 @@ struct Platform {
     Screen* screen = nullptr;
     Registry* registry = nullptr;
     DeviceNamespace* devices = nullptr;
+    // Where the system describes its ports itself, they are read here instead of through the
+    // registry and the device namespace (which may then stay null).
+    PortDirectory* port_directory = nullptr;
     PortProbe* probe = nullptr;
     VersionInfo* version = nullptr;
     WorkingDirectory* cwd = nullptr;
@@ -47,6 +50,7 @@ struct PlatformBackends {
     std::unique_ptr<Screen> screen;
     std::unique_ptr<Registry> registry;
     std::unique_ptr<DeviceNamespace> devices;
+    std::unique_ptr<PortDirectory> port_directory;
     std::unique_ptr<PortProbe> probe;
     std::unique_ptr<VersionInfo> version;
     std::unique_ptr<WorkingDirectory> cwd;
@@ -59,7 +63,9 @@ struct PlatformBackends {
     Platform View() const;  // the backends' addresses, for InstallPlatform
 };
 
-// The installed platform. Every pointer but `arrivals` must be set before the program runs.
+// The installed platform. Every pointer but `arrivals` must be set before the program runs,
+// save the registry and device namespace of a system with a port directory, or the directory
+// of one without.
 Platform& Services();
 void InstallPlatform(const Platform& p);
 

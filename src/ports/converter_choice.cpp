@@ -18,24 +18,24 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// --port names the port as the list shows it, or as the device it stands for ("/dev/ttyUSB1"
-// on Linux, "\\.\COM7" on Windows).
-bool PortMatches(const std::string& wanted, const std::string& port_name) {
-    for (const char* prefix : {"", "\\\\.\\", "/dev/"}) {
-        if (EqualNoCase(wanted, prefix + port_name)) return true;
-    }
-    return false;
-}
-
 bool Passes(const std::string& device_name, const std::string& part, const PortFilter& filter,
             const PortNameLookup& port_name_of) {
     if (!filter.serial.empty() && !PartHasSerial(part, filter.serial)) return false;
     if (filter.port.empty()) return true;
     const std::optional<std::string> port_name = port_name_of(device_name);
-    return port_name && PortMatches(filter.port, *port_name);
+    return port_name && PortNameMatches(filter.port, *port_name);
 }
 
 }  // namespace
+
+// --port names the port as the list shows it, or as the device it stands for ("/dev/ttyUSB1"
+// on Linux, "\\.\COM7" on Windows).
+bool PortNameMatches(const std::string& wanted, const std::string& port_name) {
+    for (const char* prefix : {"", "\\\\.\\", "/dev/"}) {
+        if (EqualNoCase(wanted, prefix + port_name)) return true;
+    }
+    return false;
+}
 
 std::optional<std::string> ConverterNamePart(const std::string& device_name) {
     const std::optional<ConverterParts> parts = ConverterPartsOf(device_name);

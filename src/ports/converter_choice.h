@@ -14,6 +14,10 @@ namespace bw {
 // the name ("A6008isPA"); nothing for a name that does not begin with the prefix.
 std::optional<std::string> ConverterNamePart(const std::string& device_name);
 
+// True when --port's `wanted` names the port: as the list shows it, or as the device it stands
+// for ("/dev/ttyUSB1" on Linux, "\\.\COM7" on Windows), without regard to case.
+bool PortNameMatches(const std::string& wanted, const std::string& port_name);
+
 // True when a name part is the serial number followed by one interface letter.
 bool PartHasSerial(const std::string& part, const std::string& serial);
 

@@ -19,6 +19,24 @@ std::optional<std::string> SerialOfPart(const std::string& part) {
     return serial;
 }
 
+// A converter the system's port directory lists, and whether the filter lets it pass: the
+// serial number as the device reports it, the port as the list shows it or as its device.
+bool Passes(const ConverterFacts& facts, const PortFilter& filter) {
+    if (!filter.serial.empty() && facts.serial != filter.serial) return false;
+    return filter.port.empty() || PortNameMatches(filter.port, facts.port);
+}
+
+std::vector<FoundConverter> Passing(std::vector<ConverterFacts> converters,
+                                    const PortFilter& filter) {
+    std::vector<FoundConverter> found;
+    for (ConverterFacts& facts : converters) {
+        if (!Passes(facts, filter)) continue;
+        const std::string path = "/dev/" + facts.port;
+        found.push_back(FoundConverter{path, std::move(facts), ""});
+    }
+    return found;
+}
+
 std::vector<std::string> DeviceNames() {
     if (DeviceNamespace* devices = Services().devices) {
         if (auto listed = devices->Names()) return std::move(*listed);
@@ -50,10 +68,25 @@ std::string ConverterUsbKeyPath(const std::string& serial) {
 }
 
 std::vector<FoundConverter> ScanConverters(const PortFilter& filter) {
+    if (const PortDirectory* directory = Services().port_directory)
+        return Passing(directory->Converters().value_or(std::vector<ConverterFacts>{}), filter);
     std::vector<FoundConverter> found;
     for (const std::string& name : DeviceNames())
         if (auto converter = FirstConverter({name}, filter)) found.push_back(std::move(*converter));
     return found;
+}
+
+ConverterChoice ChooseFirstConverter(const PortFilter& filter) {
+    if (const PortDirectory* directory = Services().port_directory) {
+        auto converters = directory->Converters();
+        if (!converters) return {};
+        std::vector<FoundConverter> found = Passing(std::move(*converters), filter);
+        if (found.empty()) return {true, std::nullopt};
+        return {true, std::move(found.front())};
+    }
+    const std::vector<std::string> names = DeviceNames();
+    if (names.empty()) return {};
+    return {true, FirstConverter(names, filter)};
 }
 
 std::optional<FoundConverter> FirstConverter(const std::vector<std::string>& device_names,

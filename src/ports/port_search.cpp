@@ -63,13 +63,11 @@ std::optional<ConverterFacts> SearchPort(TMainForm& form) {
     form.ComPort->SetActive(false);
     if (!FillPortList(form)) return std::nullopt;
 
-    std::vector<std::string> devices;
-    form.ComPort->EnumDevices(devices);
-    std::optional<FoundConverter> converter;
+    // Without --serial or --port: the first converter in the list.
+    const ConverterChoice choice = ChooseFirstConverter(CurrentPortFilter());
+    const std::optional<FoundConverter>& converter = choice.converter;
     bool opened = false;
-    if (!devices.empty()) {
-        // Without --serial or --port: the first converter in the list.
-        converter = FirstConverter(devices, CurrentPortFilter());
+    if (choice.listed) {
         if (!converter) {
             ReportError("USB-Port der LCD-Platine nicht gefunden!");
             return std::nullopt;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ports/converter_facts.h"
+#include "platform/os_services.h"
 #include "window/main_form.h"
 
 namespace bw {

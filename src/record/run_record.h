@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ports/converter_facts.h"
+#include "platform/os_services.h"
 #include "run/outcome.h"
 
 namespace bw {

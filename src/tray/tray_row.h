@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/controls.h"
-#include "ports/converter_facts.h"
+#include "platform/os_services.h"
 #include "run/outcome.h"
 #include "run/run_view.h"
 

@@ -214,5 +214,57 @@ TEST(PortFilter, ListNamesEveryConverterTheSearchWouldConsider) {
     EXPECT_EQ(by_serial, (std::vector<std::string>{"A6008isP\tttyUSB1\t1-1.2"}));
 }
 
+// A system that describes its converters itself (Linux's device tree): they are taken as it
+// lists them, its order kept, the filter applied to the facts; no registry is read.
+class ListedDirectory : public PortDirectory {
+  public:
+    std::optional<std::vector<std::string>> Ports() const override { return ports; }
+    std::optional<std::vector<ConverterFacts>> Converters() const override { return converters; }
+
+    std::optional<std::vector<std::string>> ports;
+    std::optional<std::vector<ConverterFacts>> converters;
+};
+
+TEST(PortFilter, ADirectorysConvertersAreTakenAsTheSystemDescribesThem) {
+    ListedDirectory directory;
+    directory.ports = {{"ttyS0", "ttyUSB0", "ttyUSB1", "ttyUSB2"}};
+    directory.converters = {{
+        {"B1234567", "1-1.2", "ttyUSB2"},
+        {std::nullopt, "1-1.3", "ttyUSB0"},
+        {"A6008isP", "2-1", "ttyUSB1"},
+    }};
+    const Platform saved = Services();
+    Platform listing;
+    listing.port_directory = &directory;
+    InstallPlatform(listing);
+    const auto all = ListConverters({});
+    const auto by_device = ListConverters({"", "/dev/TTYUSB0"});
+    const auto by_serial = ListConverters({"A6008isP", ""});
+    const auto by_short_serial = ListConverters({"A6008is", ""});
+    const ConverterChoice first = ChooseFirstConverter({});
+    const ConverterChoice by_both = ChooseFirstConverter({"A6008isP", "ttyUSB1"});
+    const ConverterChoice none = ChooseFirstConverter({"A6008isP", "ttyUSB2"});
+    directory.converters.reset();
+    const ConverterChoice unreadable = ChooseFirstConverter({});
+    InstallPlatform(saved);
+
+    EXPECT_EQ(all, (std::vector<std::string>{"B1234567\tttyUSB2\t1-1.2", "-\tttyUSB0\t1-1.3",
+                                             "A6008isP\tttyUSB1\t2-1"}));
+    EXPECT_EQ(by_device, (std::vector<std::string>{"-\tttyUSB0\t1-1.3"}));
+    EXPECT_EQ(by_serial, (std::vector<std::string>{"A6008isP\tttyUSB1\t2-1"}));
+    EXPECT_TRUE(by_short_serial.empty());
+    ASSERT_TRUE(first.listed && first.converter);
+    EXPECT_EQ(first.converter->facts.port, "ttyUSB2");
+    EXPECT_EQ(first.converter->device_name, "/dev/ttyUSB2");
+    EXPECT_TRUE(first.converter->failure.empty());
+    ASSERT_TRUE(by_both.converter);
+    EXPECT_EQ(by_both.converter->facts.serial, "A6008isP");
+    // No converter passes: "USB-Port der LCD-Platine nicht gefunden!"; the system unreadable:
+    // "PortSuche nicht erfolgreich !", as with device names that cannot be read.
+    EXPECT_TRUE(none.listed);
+    EXPECT_FALSE(none.converter);
+    EXPECT_FALSE(unreadable.listed);
+}
+
 }  // namespace
 }  // namespace bw::testing

@@ -71,7 +71,6 @@ TEST_F(ComPortFixture, PurgeWritePendingAndClosingDoNothingOnAClosedPort) {
 TEST_F(ComPortFixture, ListingThePortsNeedsNoOpenPort) {
     std::vector<std::string> list;
     port.EnumComDevicesFromRegistry(list);
-    port.EnumDevices(list);
     EXPECT_TRUE(errors.empty());
 }
 

@@ -1,4 +1,4 @@
-// The port list from the registry's serial-port map, and the device namespace.
+// The port list: from the registry's serial-port map, or from the system's port directory.
 
 #include "comport_fixture.h"
 
@@ -22,18 +22,27 @@ TEST_F(ComPortFixture, PortListIsEmptyWithoutTheMap) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST_F(ComPortFixture, DeviceNamesAreAppendedInSystemOrder) {
-    platform.devices.names = std::vector<std::string>{"C:", "COM5", "FTDIBUS#X"};
-    std::vector<std::string> list{"kept"};
-    port.EnumDevices(list);
-    EXPECT_EQ(list, (std::vector<std::string>{"kept", "C:", "COM5", "FTDIBUS#X"}));
-}
+// A system that describes its ports itself: the list is its ports, not the registry's.
+class Directory : public PortDirectory {
+  public:
+    std::optional<std::vector<std::string>> Ports() const override { return ports; }
+    std::optional<std::vector<ConverterFacts>> Converters() const override { return {}; }
+    std::optional<std::vector<std::string>> ports;
+};
 
-TEST_F(ComPortFixture, AFailingDeviceQueryLeavesTheListAsItWas) {
-    platform.devices.names.reset();
+TEST_F(ComPortFixture, PortListComesFromThePortDirectoryWhereThereIsOne) {
+    platform.registry.SetString(kMap, "\\Device\\Serial0", "COM1");
+    Directory directory;
+    Platform p = Services();
+    p.port_directory = &directory;
+    InstallPlatform(p);
+    std::vector<std::string> unreadable{"kept"};
+    port.EnumComDevicesFromRegistry(unreadable);
+    directory.ports = {{"ttyS0", "ttyUSB0"}};
     std::vector<std::string> list{"kept"};
-    port.EnumDevices(list);
-    EXPECT_EQ(list, std::vector<std::string>{"kept"});
+    port.EnumComDevicesFromRegistry(list);
+    EXPECT_EQ(unreadable, std::vector<std::string>{"kept"});
+    EXPECT_EQ(list, (std::vector<std::string>{"kept", "ttyS0", "ttyUSB0"}));
 }
 
 }  // namespace

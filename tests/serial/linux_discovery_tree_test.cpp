@@ -19,7 +19,6 @@ namespace bw {
 namespace {
 
 constexpr const char* kChildVariable = "BW_SERIAL_MOCKED_TREE";
-const std::string kGuid = "#0000#{86e0d1e0-8089-11d0-9ce4-08003e301f73}";
 
 bool InMockedTree() {
     const char* preload = std::getenv("LD_PRELOAD");
@@ -29,136 +28,53 @@ bool InMockedTree() {
 
 // ---- Run inside the mocked tree only -------------------------------------------------------
 
-std::string Text(const RegValue& v) {
-    return std::string(v.data.begin(), v.data.end() - 1);
+std::vector<std::string> Ports() {
+    auto ports = MakeLinuxPortDirectory()->Ports();
+    EXPECT_TRUE(ports);
+    return ports.value_or(std::vector<std::string>{});
 }
 
-void SerialPortMapListsTheSerialPorts() {
-    auto values = MakeLinuxRegistry()->ReadKey("\\HARDWARE\\DEVICEMAP\\SERIALCOMM");
-    ASSERT_TRUE(values);
-    std::vector<std::string> ports;
-    for (const RegValue& v : *values) {
-        EXPECT_EQ(v.type, REG_SZ);
-        ports.push_back(Text(v));
-    }
+// Each converter as "serial port location" ("-" for a missing fact).
+std::vector<std::string> Converters() {
+    auto converters = MakeLinuxPortDirectory()->Converters();
+    EXPECT_TRUE(converters);
+    std::vector<std::string> lines;
+    for (const ConverterFacts& c : converters.value_or(std::vector<ConverterFacts>{}))
+        lines.push_back(c.serial.value_or("-") + " " + c.port + " " + c.location.value_or("-"));
+    return lines;
+}
+
+void PortListListsTheSerialPorts() {
     // Not the 8250 driver's placeholder ttyS1, not the virtual console; ttyUSB2 before ttyUSB10.
-    EXPECT_EQ(ports, (std::vector<std::string>{"ttyS0", "ttyUSB0", "ttyUSB2", "ttyUSB10"}));
+    EXPECT_EQ(Ports(), (std::vector<std::string>{"ttyS0", "ttyUSB0", "ttyUSB2", "ttyUSB10"}));
 }
 
-void DeviceNamespaceNamesTheConverters() {
-    auto names = MakeLinuxDeviceNamespace()->Names();
-    ASSERT_TRUE(names);
-    EXPECT_EQ(*names, (std::vector<std::string>{"ttyS0", "ttyUSB0", "ttyUSB2", "ttyUSB10",
-                                                "FTDIBUS#VID_0403+PID_6001+A6008isPA" + kGuid,
-                                                "FTDIBUS#VID_0403+PID_6010+FT2XYZB" + kGuid}));
-}
-
-// The port search's own steps: the first name with the converter prefix, the 9 characters
-// after it, the key built from them, its value "PortName".
-void TheSearchFindsTheConvertersPort() {
-    const std::string prefix = "FTDIBUS#VID_0403+PID_6001+";
-    auto names = MakeLinuxDeviceNamespace()->Names();
-    ASSERT_TRUE(names);
-    std::string serial;
-    for (const std::string& n : *names) {
-        if (n.compare(0, prefix.size(), prefix) == 0) {
-            serial = n.substr(prefix.size(), 9);
-            break;
-        }
-    }
-    ASSERT_EQ(serial, "A6008isPA");
-    auto key = MakeLinuxRegistry()->ReadKey(
-        "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+" + serial +
-        "\\0000\\Device Parameters");
-    ASSERT_TRUE(key);
-    ASSERT_EQ(key->size(), 1u);
-    EXPECT_EQ((*key)[0].name, "PortName");
-    EXPECT_EQ(Text((*key)[0]), "ttyUSB0");
-}
-
-void TheSecondInterfaceHasItsLetter() {
-    auto key = MakeLinuxRegistry()->ReadKey(
-        "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6010+FT2XYZB\\0000\\Device "
-        "Parameters");
-    ASSERT_TRUE(key);
-    EXPECT_EQ(Text((*key)[0]), "ttyUSB10");
-}
-
-// The port search's key of a converter name: the 9 characters after the prefix, or, when no
-// key has that name, the whole part up to the next '#'. The port its "PortName" holds.
-std::optional<std::string> PortOfConverterName(const std::string& name) {
-    const std::string prefix = "FTDIBUS#VID_0403+PID_6001+";
-    if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    const std::string rest = name.substr(prefix.size());
-    auto registry = MakeLinuxRegistry();
-    for (const std::string& part : {rest.substr(0, 9), rest.substr(0, rest.find('#'))}) {
-        auto key =
-            registry->ReadKey("System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+" +
-                              part + "\\0000\\Device Parameters");
-        if (key && key->size() == 1 && (*key)[0].name == "PortName") return Text((*key)[0]);
-    }
-    return std::nullopt;
+// The board's converter type only: the two-port converter on ttyUSB10 is another.
+void ConvertersAreOfTheBoardsType() {
+    EXPECT_EQ(Converters(), (std::vector<std::string>{"A6008isP ttyUSB0 1-2"}));
 }
 
 // A converter without a serial number (behind a hub) and one with a 12-character serial
-// number: both named, both found through their keys.
+// number.
 void ConvertersOfAnySerialNumberAreFound() {
-    auto names = MakeLinuxDeviceNamespace()->Names();
-    ASSERT_TRUE(names);
-    const std::string location = UsbLocationName("1-1.4");
-    ASSERT_EQ(location.substr(0, 2), "2&");
-    EXPECT_EQ(*names, (std::vector<std::string>{
-                          "ttyUSB0", "ttyUSB1", "FTDIBUS#VID_0403+PID_6001+" + location + kGuid,
-                          "FTDIBUS#VID_0403+PID_6001+FT12345678ABA" + kGuid}));
-    EXPECT_EQ(PortOfConverterName((*names)[2]), "ttyUSB0");
-    EXPECT_EQ(PortOfConverterName((*names)[3]), "ttyUSB1");
+    EXPECT_EQ(Ports(), (std::vector<std::string>{"ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(Converters(),
+              (std::vector<std::string>{"- ttyUSB0 1-1.4", "FT12345678AB ttyUSB1 1-2"}));
 }
 
 // Newer kernels put the serial core's port devices between a UART's tty and its hardware;
 // the real UART behind them counts, the 8250 driver's placeholders behind them do not.
 void PortDevicesAreLookedPast() {
-    auto values = MakeLinuxRegistry()->ReadKey("\\HARDWARE\\DEVICEMAP\\SERIALCOMM");
-    ASSERT_TRUE(values);
-    std::vector<std::string> ports;
-    for (const RegValue& v : *values) ports.push_back(Text(v));
-    EXPECT_EQ(ports, (std::vector<std::string>{"ttyS0", "ttyUSB0"}));
-    auto names = MakeLinuxDeviceNamespace()->Names();
-    ASSERT_TRUE(names);
-    EXPECT_EQ(*names, (std::vector<std::string>{"ttyS0", "ttyUSB0",
-                                                "FTDIBUS#VID_0403+PID_6001+A6008isPA" + kGuid}));
+    EXPECT_EQ(Ports(), (std::vector<std::string>{"ttyS0", "ttyUSB0"}));
+    EXPECT_EQ(Converters().size(), 1u);
 }
 
 // Converters listed by where they are plugged in, not by the tty numbers the kernel gave
 // them in the order they arrived: the first converter is the same one after every reboot.
 void ConvertersAreListedInUsbPathOrder() {
-    auto names = MakeLinuxDeviceNamespace()->Names();
-    ASSERT_TRUE(names);
-    EXPECT_EQ(*names, (std::vector<std::string>{"ttyUSB0", "ttyUSB1", "ttyUSB2",
-                                                "FTDIBUS#VID_0403+PID_6001+A0000001A" + kGuid,
-                                                "FTDIBUS#VID_0403+PID_6001+B0000002A" + kGuid,
-                                                "FTDIBUS#VID_0403+PID_6001+C0000003A" + kGuid}));
-    const struct {
-        const char* serial;
-        const char* port;
-        const char* location;
-    } kConverters[] = {
-        {"A0000001", "ttyUSB1", "1-1.2"},
-        {"B0000002", "ttyUSB0", "1-1.10"},
-        {"C0000003", "ttyUSB2", "2-1"},
-    };
-    for (const auto& c : kConverters) {
-        SCOPED_TRACE(c.serial);
-        auto key = MakeLinuxRegistry()->ReadKey(
-            "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+" + std::string(c.serial) +
-            "A\\0000\\Device Parameters");
-        ASSERT_TRUE(key);
-        EXPECT_EQ(Text((*key)[0]), c.port);
-        auto usb = MakeLinuxRegistry()->ReadKey(
-            "System\\CurrentControlSet\\Enum\\USB\\VID_0403&PID_6001\\" + std::string(c.serial));
-        ASSERT_TRUE(usb);
-        EXPECT_EQ((*usb)[0].name, "LocationInformation");
-        EXPECT_EQ(Text((*usb)[0]), c.location);
-    }
+    EXPECT_EQ(Converters(),
+              (std::vector<std::string>{"A0000001 ttyUSB1 1-1.2", "B0000002 ttyUSB0 1-1.10",
+                                        "C0000003 ttyUSB2 2-1"}));
 }
 
 struct MockedCase {
@@ -167,10 +83,8 @@ struct MockedCase {
     void (*body)();
 };
 const MockedCase kMockedCases[] = {
-    {"tty-on-hardware", "SerialPortMapListsTheSerialPorts", SerialPortMapListsTheSerialPorts},
-    {"tty-on-hardware", "DeviceNamespaceNamesTheConverters", DeviceNamespaceNamesTheConverters},
-    {"tty-on-hardware", "TheSearchFindsTheConvertersPort", TheSearchFindsTheConvertersPort},
-    {"tty-on-hardware", "TheSecondInterfaceHasItsLetter", TheSecondInterfaceHasItsLetter},
+    {"tty-on-hardware", "PortListListsTheSerialPorts", PortListListsTheSerialPorts},
+    {"tty-on-hardware", "ConvertersAreOfTheBoardsType", ConvertersAreOfTheBoardsType},
     {"tty-on-port-device", "PortDevicesAreLookedPast", PortDevicesAreLookedPast},
     {"usb-order", "ConvertersAreListedInUsbPathOrder", ConvertersAreListedInUsbPathOrder},
     {"converter-serials", "ConvertersOfAnySerialNumberAreFound",
@@ -230,7 +144,7 @@ TEST(LinuxDiscovery, FindsTheSerialPortsOfMockedDeviceTrees) {
         const char* file;
         const char* passed;
     } kTrees[] = {
-        {"tty-on-hardware", "serial-ports.umockdev", "[  PASSED  ] 4 tests."},
+        {"tty-on-hardware", "serial-ports.umockdev", "[  PASSED  ] 2 tests."},
         {"tty-on-port-device", "serial-ports-port-devices.umockdev", "[  PASSED  ] 1 test."},
         {"usb-order", "converters-usb-order.umockdev", "[  PASSED  ] 1 test."},
         {"converter-serials", "converter-serials.umockdev", "[  PASSED  ] 1 test."},

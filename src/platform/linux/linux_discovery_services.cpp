@@ -1,5 +1,5 @@
-// The registry view and the device namespace over the device tree: one reading answers the
-// queries of one search, and the next search reads the tree afresh.
+// The port directory over the device tree: one reading answers the queries of one search, and
+// the next search reads the tree afresh.
 
 #include "platform/linux/linux_discovery.h"
 #include "platform/linux/linux_serial.h"
@@ -9,32 +9,25 @@ namespace bw {
 
 namespace {
 
-class LinuxRegistry : public Registry {
+class LinuxPortDirectory : public PortDirectory {
   public:
-    std::optional<std::vector<RegValue>> ReadKey(const std::string& path) const override {
+    std::optional<std::vector<std::string>> Ports() const override {
         const auto ttys = SystemTtyTreeReadings()->Current();
         if (!ttys) return std::nullopt;
-        return RegistryKeyOf(*ttys, path);
+        return PortNamesOf(*ttys);
     }
-};
 
-class LinuxDeviceNamespace : public DeviceNamespace {
-  public:
-    std::optional<std::vector<std::string>> Names() const override {
+    std::optional<std::vector<ConverterFacts>> Converters() const override {
         const auto ttys = SystemTtyTreeReadings()->Current();
         if (!ttys) return std::nullopt;
-        return DeviceNamesOf(*ttys);
+        return ConvertersOf(*ttys);
     }
 };
 
 }  // namespace
 
-std::unique_ptr<Registry> MakeLinuxRegistry() {
-    return std::make_unique<LinuxRegistry>();
-}
-
-std::unique_ptr<DeviceNamespace> MakeLinuxDeviceNamespace() {
-    return std::make_unique<LinuxDeviceNamespace>();
+std::unique_ptr<PortDirectory> MakeLinuxPortDirectory() {
+    return std::make_unique<LinuxPortDirectory>();
 }
 
 }  // namespace bw

@@ -1,6 +1,6 @@
 #pragma once
 // The Linux backends of the serial port and of the system's views of it: the termios device,
-// the registry's serial-port map and converter keys, the device namespace, and the test
+// the port directory (the port list and the converters, from the device tree), and the test
 // opening. Program device names "\\.\NAME" stand for /dev/NAME.
 
 #include <cstddef>
@@ -24,8 +24,7 @@ inline constexpr const char* kUucpLockDir = "/run/lock";
 std::unique_ptr<SerialDevices> MakeLinuxSerialDevices(std::string lock_dir = kUucpLockDir,
                                                       std::shared_ptr<TtyCalls> calls = nullptr,
                                                       Clock* clock = nullptr);
-std::unique_ptr<Registry> MakeLinuxRegistry();
-std::unique_ptr<DeviceNamespace> MakeLinuxDeviceNamespace();
+std::unique_ptr<PortDirectory> MakeLinuxPortDirectory();
 std::unique_ptr<PortProbe> MakeLinuxPortProbe(std::string lock_dir = kUucpLockDir,
                                               std::shared_ptr<TtyCalls> calls = nullptr);
 

@@ -12,11 +12,11 @@
 
 namespace bw {
 
-// A port search asks the serial-port map, the device namespace and a converter's keys one
-// after another, and every reading of the device tree walks all ttys (tens of milliseconds
-// on a slow machine). A reading younger than kFreshMs answers them all, so that one search
-// also sees one and the same tree; an older one is taken again, so a converter plugged in
-// meanwhile is found by the next search. A failed reading is not kept.
+// A port search asks for the port list and then for the converters, and every reading of the device
+// tree walks all ttys (tens of milliseconds on a slow machine). A reading younger than kFreshMs
+// answers them all, so that one search also sees one and the same tree; an older one is taken
+// again, so a converter plugged in meanwhile is found by the next search. A failed reading is not
+// kept.
 class TtyTreeReadings {
   public:
     using Read = std::function<std::optional<std::vector<SerialTty>>()>;
@@ -34,8 +34,7 @@ class TtyTreeReadings {
     double taken_ = 0;
 };
 
-// The machine's own device tree on a real clock, shared by the registry view and
-// the device namespace.
+// The machine's own device tree on a real clock, shared by the port list and the converters.
 std::shared_ptr<TtyTreeReadings> SystemTtyTreeReadings();
 
 }  // namespace bw
