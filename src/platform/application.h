@@ -52,7 +52,7 @@ class TApplication {
         }
         AdoptMainForm(ref);
     }
-    TForm* MainForm() const { return main_form_; }
+    TForm* MainWindow() const { return main_form_; }  // the first form created
 
     // Runs the message loop until the application terminates or halts; returns the exit code.
     int Run();

@@ -312,7 +312,7 @@ void TForm::Close() {
     // A close query that failed with an exception keeps the form open.
     if (!asked || !can_close) return;
     if (visible_) SetVisible(false);
-    if (Application && Application->MainForm() == this) Application->Terminate();
+    if (Application && Application->MainWindow() == this) Application->Terminate();
 }
 
 }  // namespace bw

@@ -11,6 +11,7 @@
 #include "eventlog/event_log.h"
 #include "options/program_options.h"
 #include "platform/application.h"
+#include "platform/controls.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/text/text_backend.h"
@@ -24,7 +25,6 @@
 #include "sim/sim_operator.h"
 #include "sim/sim_pc.h"
 #include "sim/simulation.h"
-#include "window/main_form.h"
 #include "window/program_state.h"
 
 namespace bw::sim {
@@ -172,9 +172,10 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     SimOperator person(pc.timeline(), scenario.operator_actions);
     // The first callback runs when the message loop first waits, the window constructed.
     pc.timeline().ScheduleAt(origin, [&] {
-        if (!events.SawWindow() && MainForm)
-            events.OnWindow(MainForm->Caption(), MainForm->Width(), MainForm->Height(),
-                            MainForm->Visible());
+        const TForm* window = Application ? Application->MainWindow() : nullptr;
+        if (!events.SawWindow() && window)
+            events.OnWindow(window->Caption(), window->Width(), window->Height(),
+                            window->Visible());
         person.Attach();
     });
     person.Schedule(origin);

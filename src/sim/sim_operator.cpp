@@ -29,7 +29,7 @@ void SimOperator::Poll() {
 }
 
 void SimOperator::Perform(const OperatorAction& a) {
-    TMainForm* form = MainForm;
+    auto* form = dynamic_cast<TMainForm*>(Application ? Application->MainWindow() : nullptr);
     if (!form) return;
     switch (a.what) {
         case OperatorDo::Suchen:

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/application.h"
 #include "window/main_form.h"
 
 namespace bw {
@@ -25,14 +26,16 @@ nlohmann::json Centre(const TControl& control, double scale) {
 
 void ControlCentres::OnWindow(const std::string& /*caption*/, int /*width*/, int /*height*/,
                               bool visible) {
-    if (written_ || !visible || !MainForm) return;
+    const auto* form =
+        dynamic_cast<const TMainForm*>(Application ? Application->MainWindow() : nullptr);
+    if (written_ || !visible || !form) return;
     written_ = true;
-    const double scale = MainForm->PixelsPerInch() / 96.0;
+    const double scale = form->PixelsPerInch() / 96.0;
     nlohmann::ordered_json line;
     line["t"] = log_.Time();
     line["ev"] = "trace";
-    line["controls"] = {{"SuchenButton", Centre(*MainForm->SuchenButton, scale)},
-                        {"ComboBox", Centre(*MainForm->ComboBox, scale)}};
+    line["controls"] = {{"SuchenButton", Centre(*form->SuchenButton, scale)},
+                        {"ComboBox", Centre(*form->ComboBox, scale)}};
     out_ << line.dump() << '\n' << std::flush;
 }
 
