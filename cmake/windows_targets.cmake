@@ -44,7 +44,8 @@ add_executable(brennwerk WIN32 app/win32_main.cpp app/win32_system.cpp app/progr
 target_link_libraries(brennwerk PRIVATE bw_program bw_platform_win32 bw_resources)
 
 # The console subsystem: cmd.exe and PowerShell wait for it and take its exit code.
-add_executable(brennwerk-cli app/win32_cli_main.cpp app/win32_system.cpp app/program_process.cpp)
+add_executable(brennwerk-cli app/win32_cli_main.cpp app/terminal_face.cpp app/win32_system.cpp
+               app/program_process.cpp)
 target_link_libraries(brennwerk-cli PRIVATE bw_program bw_platform_win32 bw_platform_text
                       bw_cli_resources)
 

@@ -1,5 +1,10 @@
 #include "app/converter_listing.h"
 
+#include <cstdio>
+
+#include "ports/converter_list.h"
+#include "ports/port_filter.h"
+
 namespace bw {
 
 ConverterListing AnswerConverterList(const std::vector<std::string>& lines) {
@@ -12,6 +17,16 @@ ConverterListing AnswerConverterList(const std::vector<std::string>& lines) {
     listing.out.push_back(kConverterListHeading);
     listing.out.insert(listing.out.end(), lines.begin(), lines.end());
     return listing;
+}
+
+int PrintConverterList(const std::function<void(PlatformBackends&)>& add_discovery) {
+    PlatformBackends b;
+    add_discovery(b);
+    InstallPlatform(b.View());
+    const ConverterListing listing = AnswerConverterList(ListConverters(CurrentPortFilter()));
+    for (const std::string& line : listing.out) std::puts(line.c_str());
+    if (!listing.err.empty()) std::fprintf(stderr, "brennwerk: %s\n", listing.err.c_str());
+    return listing.exit_code;
 }
 
 }  // namespace bw

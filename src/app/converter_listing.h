@@ -3,8 +3,11 @@
 // per converter, or one line that there is none and the exit status 1, so that a script can
 // tell an empty bench from a full one.
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace bw {
 
@@ -21,5 +24,10 @@ struct ConverterListing {
 
 // `lines`: what ListConverters gave.
 ConverterListing AnswerConverterList(const std::vector<std::string>& lines);
+
+// brennwerk --list on a console: the converters the search would consider (--serial and
+// --port applied), from the system's discovery alone, which `add_discovery` wires (no window,
+// no display, no port opened). Prints the answer; returns the exit status.
+int PrintConverterList(const std::function<void(PlatformBackends&)>& add_discovery);
 
 }  // namespace bw

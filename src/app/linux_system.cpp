@@ -5,9 +5,13 @@
 
 namespace bw {
 
+void AddLinuxDiscovery(PlatformBackends& b) {
+    b.port_directory = MakeLinuxPortDirectory();
+}
+
 void AddLinuxSystemBackends(PlatformBackends& b, const std::string& argv0,
                             std::function<void()> bell) {
-    b.port_directory = MakeLinuxPortDirectory();
+    AddLinuxDiscovery(b);
     b.probe = MakeLinuxPortProbe();
     b.version = MakeLinuxVersionInfo();
     b.cwd = MakeLinuxWorkingDirectory();

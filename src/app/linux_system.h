@@ -9,6 +9,9 @@
 
 namespace bw {
 
+// Adds what finds the ports and converters (the port directory) to `b`: enough for --list.
+void AddLinuxDiscovery(PlatformBackends& b);
+
 // Adds the system's backends to `b`, whose clock must already be set; `bell` rings the
 // face's own bell (the desktop's, or the terminal's).
 void AddLinuxSystemBackends(PlatformBackends& b, const std::string& argv0,

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <iostream>
 
 #include "app/command_line.h"
@@ -13,29 +12,8 @@
 #include "app/program_process.h"
 #include "app/terminal_ending.h"
 #include "app/text_main.h"
-#include "options/program_options.h"
-#include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_backend.h"
-#include "ports/converter_list.h"
-#include "ports/port_filter.h"
-
-namespace {
-
-// brennwerk --list: the converters the search would consider, from the system's port
-// directory alone (no window, no display, no port opened).
-int ListConvertersAndEnd() {
-    using namespace bw;
-    PlatformBackends b;
-    b.port_directory = MakeLinuxPortDirectory();
-    InstallPlatform(b.View());
-    const ConverterListing listing = AnswerConverterList(ListConverters(CurrentPortFilter()));
-    for (const std::string& line : listing.out) std::puts(line.c_str());
-    if (!listing.err.empty()) std::fprintf(stderr, "brennwerk: %s\n", listing.err.c_str());
-    return listing.exit_code;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace bw;
@@ -43,7 +21,7 @@ int main(int argc, char** argv) {
     if (std::optional<int> ended =
             StartFromCommandLine(argc, argv, *MakeLinuxVersionInfo(), *MakeLinuxProcess(argv0)))
         return *ended;
-    if (ConverterListAsked()) return ListConvertersAndEnd();
+    if (ConverterListAsked()) return PrintConverterList(AddLinuxDiscovery);
     if (TextFaceAsked()) return RunTextFace(argv0);
     if (std::optional<int> refused = RefuseWithoutDisplay()) return *refused;
     // A signal closes the window's port as it does the terminal face's (lines lowered, lock

@@ -37,8 +37,7 @@ extern "C" int __stdcall WinMain(struct HINSTANCE__* /*instance*/, struct HINSTA
     entry.process = process.get();
     entry.show_box = ShowWin32MessageBox;
     entry.list_converters = [&listing] {
-        listing.registry = MakeWin32Registry();
-        listing.devices = MakeWin32DeviceNamespace();
+        AddWin32Discovery(listing);
         InstallPlatform(listing.View());
         return ListConverters(CurrentPortFilter());
     };

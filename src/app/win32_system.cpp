@@ -4,9 +4,13 @@
 
 namespace bw {
 
-void AddWin32SystemBackends(PlatformBackends& b) {
+void AddWin32Discovery(PlatformBackends& b) {
     b.registry = MakeWin32Registry();
     b.devices = MakeWin32DeviceNamespace();
+}
+
+void AddWin32SystemBackends(PlatformBackends& b) {
+    AddWin32Discovery(b);
     b.probe = MakeWin32PortProbe();
     b.version = MakeWin32VersionInfo();
     b.cwd = MakeWin32WorkingDirectory();

@@ -7,6 +7,10 @@
 
 namespace bw {
 
+// Adds what finds the ports and converters (the registry, the device names) to `b`: enough
+// for --list.
+void AddWin32Discovery(PlatformBackends& b);
+
 // Adds the system's backends to `b`, whose clock must already be set.
 void AddWin32SystemBackends(PlatformBackends& b);
 

@@ -1,0 +1,49 @@
+#include "app/terminal_face.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "app/message_hints.h"
+#include "app/program_process.h"
+#include "app/terminal_ending.h"
+#include "options/program_options.h"
+#include "platform/application.h"
+#include "platform/text/text_backend.h"
+
+namespace bw {
+
+std::function<void(int signal)> HaltProgramOnInterrupt(std::atomic<bool>& over) {
+    return [&over](int signal) {
+        while (!HaltRunningApplication(HaltReason::Terminated, kExitBySignal + signal) && !over)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+}
+
+int RunTerminalFace(const InterruptWatcher& watch_interrupts, const SystemWiring& add_system) {
+    // First, before any other thread exists: on Linux they all inherit the blocked signals.
+    std::atomic<bool> over{false};
+    std::unique_ptr<InterruptWatch> interrupts = watch_interrupts(HaltProgramOnInterrupt(over));
+    TextConsoleSettings settings;
+    settings.verbose = Verbose();
+    settings.hint = [](const std::string& text) { return MessageHint(text, CurrentHintContext()); };
+    std::unique_ptr<TextConsole> console = MakeStdioTextConsole(std::move(settings));
+    ProgramProcess process;
+    PlatformBackends& b = process.backends;
+    b.windows = MakeTextWindowSystem(*console);
+    b.dialogs = MakeTextDialogs(*console);
+    b.screen = MakeTextScreen();
+    add_system(b, *console);
+    const int status = process.Run([&](int program_code) {
+        over = true;
+        console->Finish();
+        const int ended =
+            EndTerminalRun(program_code, console->FailureShown(), interrupts->Signal(), std::cerr);
+        console->Finish();  // the lamps' last lines, as the port closed
+        return ended;
+    });
+    interrupts.reset();
+    return status;
+}
+
+}  // namespace bw
