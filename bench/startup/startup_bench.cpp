@@ -91,7 +91,7 @@ int Child(char* argv0) {
     InstallPlatform(b.View());
     ConstructionStamp stamp;
     Observers::Add(&stamp);
-    return WinMain();
+    return WinMain(ProgramOptions{});
 }
 
 struct Sample {

@@ -134,7 +134,8 @@ std::string FullVersionText(const std::vector<std::uint8_t>& block) {
 std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& arguments,
                                                    VersionInfo& version,
                                                    const ProcessControl& process,
-                                                   CommandLineSystem system) {
+                                                   CommandLineSystem system,
+                                                   ProgramOptions& options) {
     using Kind = CommandLineAnswer::Kind;
     CommandLine command = ParseCommandLine(arguments, PathKindOnDisk);
     // The terminal face needs a console that waits for the program; a windowed exe has none.
@@ -160,7 +161,7 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
         case CommandLine::Action::Start:
             break;
     }
-    SetCurrentOptions(command.options);
+    options = command.options;
     if (!command.folder.empty()) {
         std::error_code error;
         std::filesystem::current_path(PathOfUtf8(command.folder), error);
@@ -175,16 +176,16 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
 }
 
 std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& version,
-                                        const ProcessControl& process) {
+                                        const ProcessControl& process, ProgramOptions& options) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return StartFromArguments(arguments, version, process, CommandLineSystem::Linux);
+    return StartFromArguments(arguments, version, process, CommandLineSystem::Linux, options);
 }
 
 std::optional<int> StartFromArguments(const std::vector<std::string>& arguments,
                                       VersionInfo& version, const ProcessControl& process,
-                                      CommandLineSystem system) {
+                                      CommandLineSystem system, ProgramOptions& options) {
     const std::optional<CommandLineAnswer> answer =
-        AnswerCommandLine(arguments, version, process, system);
+        AnswerCommandLine(arguments, version, process, system, options);
     if (!answer) return std::nullopt;
     std::FILE* stream = answer->kind == CommandLineAnswer::Kind::Error ? stderr : stdout;
     std::fprintf(stream, "%s\n", answer->text.c_str());

@@ -51,20 +51,21 @@ struct CommandLineAnswer {
 };
 
 // Acts on the arguments (UTF-8, without argument 0): answers with the version, the usage or a
-// refusal, or enters the folder to start in and puts the options in force (CurrentOptions())
-// and answers nothing: the program is to start.
+// refusal, or enters the folder to start in, sets `options` to those given and answers
+// nothing: the program is to start with them.
 std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& arguments,
                                                    VersionInfo& version,
                                                    const ProcessControl& process,
-                                                   CommandLineSystem system);
+                                                   CommandLineSystem system,
+                                                   ProgramOptions& options);
 
 // The way of a program with a console: the answer printed (information on standard output, a
 // refusal on standard error). Returns the exit code when the process ends here, nothing when
 // the program is to start.
 std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& version,
-                                        const ProcessControl& process);
+                                        const ProcessControl& process, ProgramOptions& options);
 std::optional<int> StartFromArguments(const std::vector<std::string>& arguments,
                                       VersionInfo& version, const ProcessControl& process,
-                                      CommandLineSystem system);
+                                      CommandLineSystem system, ProgramOptions& options);
 
 }  // namespace bw

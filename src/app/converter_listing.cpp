@@ -19,11 +19,12 @@ ConverterListing AnswerConverterList(const std::vector<std::string>& lines) {
     return listing;
 }
 
-int PrintConverterList(const std::function<void(PlatformBackends&)>& add_discovery) {
+int PrintConverterList(const ProgramOptions& options,
+                       const std::function<void(PlatformBackends&)>& add_discovery) {
     PlatformBackends b;
     add_discovery(b);
     InstallPlatform(b.View());
-    const ConverterListing listing = AnswerConverterList(ListConverters(CurrentPortFilter()));
+    const ConverterListing listing = AnswerConverterList(ListConverters(FilterOf(options)));
     for (const std::string& line : listing.out) std::puts(line.c_str());
     if (!listing.err.empty()) std::fprintf(stderr, "brennwerk: %s\n", listing.err.c_str());
     return listing.exit_code;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "options/program_options.h"
 #include "platform/platform.h"
 
 namespace bw {
@@ -28,6 +29,7 @@ ConverterListing AnswerConverterList(const std::vector<std::string>& lines);
 // brennwerk --list on a console: the converters the search would consider (--serial and
 // --port applied), from the system's discovery alone, which `add_discovery` wires (no window,
 // no display, no port opened). Prints the answer; returns the exit status.
-int PrintConverterList(const std::function<void(PlatformBackends&)>& add_discovery);
+int PrintConverterList(const ProgramOptions& options,
+                       const std::function<void(PlatformBackends&)>& add_discovery);
 
 }  // namespace bw

@@ -18,11 +18,12 @@
 int main(int argc, char** argv) {
     using namespace bw;
     const std::string argv0 = argv[0] ? argv[0] : "";
-    if (std::optional<int> ended =
-            StartFromCommandLine(argc, argv, *MakeLinuxVersionInfo(), *MakeLinuxProcess(argv0)))
+    ProgramOptions options;
+    if (std::optional<int> ended = StartFromCommandLine(argc, argv, *MakeLinuxVersionInfo(),
+                                                        *MakeLinuxProcess(argv0), options))
         return *ended;
-    if (ConverterListAsked()) return PrintConverterList(AddLinuxDiscovery);
-    if (TextFaceAsked()) return RunTextFace(argv0);
+    if (options.list) return PrintConverterList(options, AddLinuxDiscovery);
+    if (options.text) return RunTextFace(options, argv0);
     if (std::optional<int> refused = RefuseWithoutDisplay()) return *refused;
     // A signal closes the window's port as it does the terminal face's (lines lowered, lock
     // file removed) and ends with 128 plus its number.
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     b.dialogs = MakeQtDialogs();
     b.screen = MakeQtScreen();
     AddLinuxSystemBackends(b, argv0, MakeQtBell());
-    const int status = process.Run([&](int code) {
+    const int status = process.Run(options, [&](int code) {
         over = true;
         if (signals->Signal() == SIGTERM) process.TraceStopped();
         // (A watching bench stopped between runs ends with its own verdict.)

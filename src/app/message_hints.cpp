@@ -150,11 +150,12 @@ std::string MessageHint(const std::string& text, const HintContext& context) {
     return "";
 }
 
-HintContext CurrentHintContext(std::function<std::string(const std::string&)> holder) {
+HintContext CurrentHintContext(const ProgramOptions& options,
+                               std::function<std::string(const std::string&)> holder) {
     HintContext c;
     c.folder = MainForm ? MainForm->ProgramDirectory : std::string();
-    c.serial = RequiredConverterSerial();
-    c.port = RequiredConverterPort();
+    c.serial = options.serial;
+    c.port = options.port;
     c.converters = ListConverters({});
     c.holder = std::move(holder);
     return c;

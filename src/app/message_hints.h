@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "options/program_options.h"
+
 namespace bw {
 
 // What the hint may name besides the text.
@@ -24,8 +26,9 @@ struct HintContext {
 // The line for `text` (a dialog's text as shown), "" when the text has none.
 std::string MessageHint(const std::string& text, const HintContext& context);
 
-// The context of this process now: its folder, the options in force and the converters the
+// The context of this process now: its folder, the options given and the converters the
 // installed platform lists. `holder` as given.
-HintContext CurrentHintContext(std::function<std::string(const std::string&)> holder = {});
+HintContext CurrentHintContext(const ProgramOptions& options,
+                               std::function<std::string(const std::string&)> holder = {});
 
 }  // namespace bw

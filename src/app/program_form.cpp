@@ -35,7 +35,8 @@ std::string FirmwarePathIn(const std::string& directory) {
 
 }  // namespace
 
-ProgramForm::ProgramForm(TApplication* owner) : TMainForm(owner) {
+ProgramForm::ProgramForm(TApplication* owner, const ProgramOptions& options)
+    : TMainForm(owner, options) {
     OnCloseQuery = [this](TObject* sender, bool& can_close) {
         if (!closed_at_) closed_at_ = sys::ClockMs();
         FormCloseQuery(sender, can_close);
@@ -45,7 +46,7 @@ ProgramForm::ProgramForm(TApplication* owner) : TMainForm(owner) {
 void ProgramForm::Timer1Timer(TObject* /*Sender*/) {
     Timer1->SetEnabled(false);  // the automatic sequence runs once in the life of the process
     Show();
-    if (BenchAsked()) return ProgramEveryConverter();
+    if (Options.Bench()) return ProgramEveryConverter();
     SearchAndProgram();
 }
 
@@ -98,18 +99,18 @@ void ProgramForm::ProgramBoardOnPort() {
         .port_name = PortNameBuffer,
         .firmware_path = FirmwarePathIn(ProgramDirectory),
         .view = view,
-        .mode = FastRunAsked() ? RunMode::kFast : RunMode::kNormal,
+        .mode = Options.fast ? RunMode::kFast : RunMode::kNormal,
     };
     std::optional<RunRecorder> recorder;
-    if (LogFile())
-        recorder.emplace(*LogFile(), RunSubject{VersionText, ConverterOfRun(),
-                                                request.firmware_path, request.mode});
+    if (Options.log)
+        recorder.emplace(*Options.log, RunSubject{VersionText, ConverterOfRun(),
+                                                  request.firmware_path, request.mode});
     bool recorded = true;
     request.settled = [&](const Outcome& outcome) {
         if (recorder) recorded = recorder->Record(RecordedOutcome(outcome));
     };
     const Outcome outcome = ProgramBoard(request);
-    if (!recorded) ReportError(RecordFailedText(*LogFile()));
+    if (!recorded) ReportError(RecordFailedText(*Options.log));
     if (outcome.abandoned) return;
     ComPort->SetActive(false);
     sys::ExitProcess(static_cast<sys::UINT>(recorded ? outcome.ExitCode() : kExitNotRecorded));
@@ -123,10 +124,10 @@ void ProgramForm::ProgramEveryConverter() {
     SuchenButton->SetEnabled(false);
     Tray tray(*this, *statusLabel,
               TraySettings{
-                  .filter = CurrentPortFilter(),
-                  .mode = FastRunAsked() ? RunMode::kFast : RunMode::kNormal,
-                  .log_path = LogFile().value_or(""),
-                  .watch = Watch(),
+                  .filter = FilterOf(Options),
+                  .mode = Options.fast ? RunMode::kFast : RunMode::kNormal,
+                  .log_path = Options.log.value_or(""),
+                  .watch = Options.watch,
                   .program = VersionText,
                   .firmware_path = FirmwarePathIn(ProgramDirectory),
               });

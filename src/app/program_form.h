@@ -12,7 +12,7 @@ namespace bw {
 
 class ProgramForm final : public TMainForm {
   public:
-    explicit ProgramForm(TApplication* owner);
+    ProgramForm(TApplication* owner, const ProgramOptions& options);
 
     void Timer1Timer(TObject* Sender) override;
     void SuchenButtonClick(TObject* Sender) override;

@@ -16,23 +16,21 @@ ProgramProcess::ProgramProcess() {
     backends.timeline = std::make_unique<Timeline>(*backends.clock);
 }
 
-int ProgramProcess::Run(const std::function<int(int)>& ending) {
+int ProgramProcess::Run(ProgramOptions options, const std::function<int(int)>& ending) {
     InstallPlatform(backends.View());
-    if (BenchAsked() && !LogFile()) {
+    if (options.Bench() && !options.log) {
         // A bench keeps its records in the user's state folder unless told otherwise.
-        ProgramOptions options = CurrentOptions();
         options.log = Services().files->StateRunLog();
         if (!options.log) {
             std::fprintf(stderr, "%s\n", StateLogRefusal().c_str());
             return kExitUsage;
         }
-        SetCurrentOptions(options);
     }
-    if (LogFile() && !CanAppendRecords(*LogFile())) {
-        std::fprintf(stderr, "%s\n", LogFileRefusal(*LogFile()).c_str());
+    if (options.log && !CanAppendRecords(*options.log)) {
+        std::fprintf(stderr, "%s\n", LogFileRefusal(*options.log).c_str());
         return kExitUsage;
     }
-    int code = WinMain();
+    int code = WinMain(options);
     if (ending) code = ending(code);
     if (trace_) trace_->Returned(code);
     return code;

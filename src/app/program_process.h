@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "options/program_options.h"
 #include "platform/platform.h"
 #include "trace/program_trace.h"
 
@@ -20,7 +21,7 @@ class ProgramProcess {
 
     // Installs the backends and runs the program; returns the process's exit code, which
     // `ending` (when given) makes of the program's own.
-    int Run(const std::function<int(int)>& ending = {});
+    int Run(ProgramOptions options, const std::function<int(int)>& ending = {});
     // A stop request (SIGTERM) the program took itself: the trace, when there is one, records
     // the program's state as its own stop would, and nothing after it.
     void TraceStopped();

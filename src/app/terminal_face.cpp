@@ -20,13 +20,16 @@ std::function<void(int signal)> HaltProgramOnInterrupt(std::atomic<bool>& over) 
     };
 }
 
-int RunTerminalFace(const InterruptWatcher& watch_interrupts, const SystemWiring& add_system) {
+int RunTerminalFace(const ProgramOptions& options, const InterruptWatcher& watch_interrupts,
+                    const SystemWiring& add_system) {
     // First, before any other thread exists: on Linux they all inherit the blocked signals.
     std::atomic<bool> over{false};
     std::unique_ptr<InterruptWatch> interrupts = watch_interrupts(HaltProgramOnInterrupt(over));
     TextConsoleSettings settings;
-    settings.verbose = Verbose();
-    settings.hint = [](const std::string& text) { return MessageHint(text, CurrentHintContext()); };
+    settings.verbose = options.verbose;
+    settings.hint = [&options](const std::string& text) {
+        return MessageHint(text, CurrentHintContext(options));
+    };
     std::unique_ptr<TextConsole> console = MakeStdioTextConsole(std::move(settings));
     ProgramProcess process;
     PlatformBackends& b = process.backends;
@@ -34,7 +37,7 @@ int RunTerminalFace(const InterruptWatcher& watch_interrupts, const SystemWiring
     b.dialogs = MakeTextDialogs(*console);
     b.screen = MakeTextScreen();
     add_system(b, *console);
-    const int status = process.Run([&](int program_code) {
+    const int status = process.Run(options, [&](int program_code) {
         over = true;
         console->Finish();
         const int ended =

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "options/program_options.h"
 #include "platform/interrupt_watch.h"
 #include "platform/platform.h"
 #include "platform/text/text_console.h"
@@ -27,6 +28,7 @@ std::function<void(int signal)> HaltProgramOnInterrupt(std::atomic<bool>& over);
 
 // Runs the program on the terminal; the process's exit status: 0 after the success message,
 // 1 after any failure message, 128 plus the signal's number after an interrupt.
-int RunTerminalFace(const InterruptWatcher& watch_interrupts, const SystemWiring& add_system);
+int RunTerminalFace(const ProgramOptions& options, const InterruptWatcher& watch_interrupts,
+                    const SystemWiring& add_system);
 
 }  // namespace bw

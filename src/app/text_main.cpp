@@ -23,10 +23,11 @@ std::unique_ptr<InterruptWatch> HaltOnSignals(std::atomic<bool>& over) {
     return WatchInterrupts(HaltProgramOnInterrupt(over));
 }
 
-int RunTextFace(const std::string& argv0) {
-    return RunTerminalFace(WatchInterrupts, [&argv0](PlatformBackends& b, TextConsole& console) {
-        AddLinuxSystemBackends(b, argv0, [c = &console] { c->Bell(); });
-    });
+int RunTextFace(const ProgramOptions& options, const std::string& argv0) {
+    return RunTerminalFace(options, WatchInterrupts,
+                           [&argv0](PlatformBackends& b, TextConsole& console) {
+                               AddLinuxSystemBackends(b, argv0, [c = &console] { c->Bell(); });
+                           });
 }
 
 }  // namespace bw

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "options/program_options.h"
 #include "platform/linux/linux_interrupts.h"
 
 namespace bw {
@@ -20,7 +21,7 @@ std::unique_ptr<InterruptWatch> HaltOnSignals(std::atomic<bool>& over);
 // process's exit status: 0 after the success message, 1 after any failure message, 128 plus
 // the signal's number after Ctrl-C (130), SIGTERM (143), SIGHUP (129) or SIGQUIT (131), which
 // close the port first.
-int RunTextFace(const std::string& argv0);
+int RunTextFace(const ProgramOptions& options, const std::string& argv0);
 
 // Without a display the window cannot open: says so in one line, with the way to run in a
 // terminal, and gives the exit status; nothing when a display (or a Qt platform) is named.

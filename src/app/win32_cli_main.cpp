@@ -17,10 +17,11 @@ int main() {
     const std::unique_ptr<VersionInfo> version = MakeWin32VersionInfo();
     const std::unique_ptr<ProcessControl> process = MakeWin32Process();
     // The arguments as the system splits its UTF-16 command line, in UTF-8.
+    ProgramOptions options;
     if (std::optional<int> ended = StartFromArguments(Win32ProcessArguments(), *version, *process,
-                                                      CommandLineSystem::WindowsConsole))
+                                                      CommandLineSystem::WindowsConsole, options))
         return *ended;
-    if (ConverterListAsked()) return PrintConverterList(AddWin32Discovery);
-    return RunTerminalFace(WatchWin32ConsoleControl,
+    if (options.list) return PrintConverterList(options, AddWin32Discovery);
+    return RunTerminalFace(options, WatchWin32ConsoleControl,
                            [](PlatformBackends& b, TextConsole&) { AddWin32SystemBackends(b); });
 }

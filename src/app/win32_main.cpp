@@ -11,7 +11,7 @@
 
 namespace {
 
-int RunWindow() {
+int RunWindow(const ProgramOptions& options) {
     using namespace bw;
     ProgramProcess process;
     PlatformBackends& b = process.backends;
@@ -19,7 +19,7 @@ int RunWindow() {
     b.dialogs = MakeWin32Dialogs();
     b.screen = MakeWin32Screen();
     AddWin32SystemBackends(b);
-    return process.Run();
+    return process.Run(options);
 }
 
 }  // namespace
@@ -36,10 +36,10 @@ extern "C" int __stdcall WinMain(struct HINSTANCE__* /*instance*/, struct HINSTA
     entry.version = version.get();
     entry.process = process.get();
     entry.show_box = ShowWin32MessageBox;
-    entry.list_converters = [&listing] {
+    entry.list_converters = [&listing](const ProgramOptions& options) {
         AddWin32Discovery(listing);
         InstallPlatform(listing.View());
-        return ListConverters(CurrentPortFilter());
+        return ListConverters(FilterOf(options));
     };
     entry.run_window = RunWindow;
     return RunWindowedCommandLine(Win32ProcessArguments(), entry);

@@ -17,21 +17,22 @@ std::string ConverterListText(const std::vector<std::string>& lines) {
 }
 
 int RunWindowedCommandLine(const std::vector<std::string>& arguments, const WindowedEntry& entry) {
-    const std::optional<CommandLineAnswer> answer =
-        AnswerCommandLine(arguments, *entry.version, *entry.process, CommandLineSystem::Windows);
+    ProgramOptions options;
+    const std::optional<CommandLineAnswer> answer = AnswerCommandLine(
+        arguments, *entry.version, *entry.process, CommandLineSystem::Windows, options);
     if (answer) {
         const bool error = answer->kind == CommandLineAnswer::Kind::Error;
         entry.show_box(error, error ? kErrorBoxCaption : kInformationBoxCaption, answer->text);
         return answer->exit_code;
     }
-    if (ConverterListAsked()) {
-        const std::vector<std::string> lines = entry.list_converters();
+    if (options.list) {
+        const std::vector<std::string> lines = entry.list_converters(options);
         const bool none = lines.empty();
         entry.show_box(none, none ? kErrorBoxCaption : kInformationBoxCaption,
                        ConverterListText(lines));
         return AnswerConverterList(lines).exit_code;
     }
-    return entry.run_window();
+    return entry.run_window(options);
 }
 
 }  // namespace bw

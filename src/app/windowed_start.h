@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "options/program_options.h"
 #include "platform/os_services.h"
 
 namespace bw {
@@ -22,10 +23,10 @@ struct WindowedEntry {
     const ProcessControl* process = nullptr;
     // A box before any window exists; returns once the operator has closed it.
     std::function<void(bool error, const std::string& caption, const std::string& text)> show_box;
-    // The lines of ListConverters under the options in force.
-    std::function<std::vector<std::string>()> list_converters;
-    // Runs the program's window with the options in force; returns the process's exit code.
-    std::function<int()> run_window;
+    // The lines of ListConverters under the options given.
+    std::function<std::vector<std::string>(const ProgramOptions&)> list_converters;
+    // Runs the program's window with the options given; returns the process's exit code.
+    std::function<int(const ProgramOptions&)> run_window;
 };
 
 // The box's text for `--list`: a heading and one line per converter, or that there is none.

@@ -10,7 +10,7 @@ constexpr int kExitRunNotFinished = 1;
 
 }  // namespace
 
-int WinMain() {
+int WinMain(const ProgramOptions& options) {
     TApplication app;
     Application = &app;
     MainForm = nullptr;  // the window of an earlier program in this process (the simulator's)
@@ -18,7 +18,7 @@ int WinMain() {
     try {
         app.Initialize();
         app.Title = "Brennwerk";
-        app.CreateForm<ProgramForm>(MainForm);
+        app.CreateForm<ProgramForm>(MainForm, options);
         app.ShowMainForm = false;
         code = app.Run();
     } catch (const ProcessHalt& halt) {

@@ -7,8 +7,6 @@
 namespace bw {
 namespace {
 
-ProgramOptions g_options;
-
 ParsedOptions Refuse(std::string why) {
     ParsedOptions parsed;
     parsed.action = ParsedOptions::Action::Refuse;
@@ -134,14 +132,6 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
     if (parsed.options.list)
         if (std::string clash = ClashWithList(seen); !clash.empty()) return Refuse(clash);
     return parsed;
-}
-
-const ProgramOptions& CurrentOptions() {
-    return g_options;
-}
-
-void SetCurrentOptions(const ProgramOptions& options) {
-    g_options = options;
 }
 
 }  // namespace bw

@@ -1,7 +1,7 @@
 #pragma once
-// The program-wide options given on the command line (or, in the simulator, by a scenario's
-// "args"). They are read once, before the window is constructed, and hold for the whole
-// process: the port search, the programming run and the choice of face read them here.
+// The options given on the command line (or, in the simulator, by a scenario's "args"). The
+// process entry reads them once and hands them to what it starts: the face, the window (its
+// caption and port search), each run and the bench.
 
 #include <optional>
 #include <string>
@@ -19,6 +19,9 @@ struct ProgramOptions {
     bool all = false;                   // --all: every converter found, side by side
     bool watch = false;                 // --watch: as --all, and those plugged in later
     bool verbose = false;               // -v, --verbose: the terminal face shows the lamps too
+
+    // --all or --watch: every converter programmed by a run of its own.
+    bool Bench() const { return all || watch; }
 };
 
 // What a command line asks for.
@@ -35,42 +38,5 @@ struct ParsedOptions {
 // its value, a value given to an option that takes none and an option that means nothing
 // beside --list are refused; "--" ends the options.
 ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments);
-
-// The options in force in this process (all off until set).
-const ProgramOptions& CurrentOptions();
-void SetCurrentOptions(const ProgramOptions& options);
-
-// Named readers for the parts of the program that act on one option each.
-inline const std::optional<std::string>& RequiredConverterSerial() {
-    return CurrentOptions().serial;
-}
-inline const std::optional<std::string>& RequiredConverterPort() {
-    return CurrentOptions().port;
-}
-inline bool FastRunAsked() {
-    return CurrentOptions().fast;
-}
-inline bool TextFaceAsked() {
-    return CurrentOptions().text;
-}
-inline bool ConverterListAsked() {
-    return CurrentOptions().list;
-}
-inline const std::optional<std::string>& LogFile() {
-    return CurrentOptions().log;
-}
-inline bool AllConverters() {
-    return CurrentOptions().all;
-}
-inline bool Watch() {
-    return CurrentOptions().watch;
-}
-// --all or --watch: every converter programmed by a run of its own.
-inline bool BenchAsked() {
-    return CurrentOptions().all || CurrentOptions().watch;
-}
-inline bool Verbose() {
-    return CurrentOptions().verbose;
-}
 
 }  // namespace bw

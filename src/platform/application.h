@@ -38,13 +38,14 @@ class TApplication {
     void CreateForm(F*& ref) {
         CreateForm<F, F>(ref);
     }
-    template <class F, class R>
-    void CreateForm(R*& ref) {
+    // Constructs the form F(this, args...) and keeps it for the life of the process.
+    template <class F, class R, class... Args>
+    void CreateForm(R*& ref, Args&&... args) {
         static_assert(std::is_base_of_v<R, F>);
         void* storage = ::operator new(sizeof(F));
         ref = static_cast<F*>(storage);
         try {
-            new (storage) F(this);
+            new (storage) F(this, std::forward<Args>(args)...);
         } catch (...) {
             ref = nullptr;
             ::operator delete(storage);

@@ -4,8 +4,7 @@
 
 namespace bw {
 
-PortFilter CurrentPortFilter() {
-    const ProgramOptions& options = CurrentOptions();
+PortFilter FilterOf(const ProgramOptions& options) {
     return {options.serial.value_or(""), options.port.value_or("")};
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "options/program_options.h"
+
 namespace bw {
 
 struct PortFilter {
@@ -12,7 +14,7 @@ struct PortFilter {
     bool Empty() const { return serial.empty() && port.empty(); }
 };
 
-// The filter the program's options set (empty without --serial and --port).
-PortFilter CurrentPortFilter();
+// The filter the options set (empty without --serial and --port).
+PortFilter FilterOf(const ProgramOptions& options);
 
 }  // namespace bw

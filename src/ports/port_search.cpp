@@ -64,7 +64,7 @@ std::optional<ConverterFacts> SearchPort(TMainForm& form) {
     if (!FillPortList(form)) return std::nullopt;
 
     // Without --serial or --port: the first converter in the list.
-    const ConverterChoice choice = ChooseFirstConverter(CurrentPortFilter());
+    const ConverterChoice choice = ChooseFirstConverter(FilterOf(form.Options));
     const std::optional<FoundConverter>& converter = choice.converter;
     bool opened = false;
     if (choice.listed) {

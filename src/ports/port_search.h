@@ -10,7 +10,8 @@
 
 namespace bw {
 
-// Finds the converter's port, opens it on the form's port and plays the tone. The facts of
+// Finds the converter's port (the first that passes the form's --serial and --port), opens it
+// on the form's port and plays the tone. The facts of
 // the converter whose port is open; nothing (after the search's report) when none is.
 std::optional<ConverterFacts> SearchPort(TMainForm& form);
 // Test-opens the port `name` and hands it to the form's port: 1, or 0 after a report.

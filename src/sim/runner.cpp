@@ -52,20 +52,6 @@ class Installation {
     EventObserver* log_;
 };
 
-// The options of a scenario's "args" hold for one run only.
-class OptionsInForce {
-  public:
-    explicit OptionsInForce(const ProgramOptions& options) : saved_(CurrentOptions()) {
-        SetCurrentOptions(options);
-    }
-    ~OptionsInForce() { SetCurrentOptions(saved_); }
-    OptionsInForce(const OptionsInForce&) = delete;
-    OptionsInForce& operator=(const OptionsInForce&) = delete;
-
-  private:
-    ProgramOptions saved_;
-};
-
 // Where the terminal face writes when nobody is to see it.
 class Discard : public std::streambuf {
   protected:
@@ -103,8 +89,7 @@ RunResult ListRun(SimPc& pc, const ProgramOptions& options, std::ostream& out, s
     {
         const Platform saved = bw::Services();
         InstallPlatform(pc.Services());
-        OptionsInForce in_force(options);
-        lines = ListConverters(CurrentPortFilter());
+        lines = ListConverters(FilterOf(options));
         InstallPlatform(saved);
     }
     const ConverterListing listing = AnswerConverterList(lines);
@@ -149,7 +134,9 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     TextConsoleSettings settings;
     settings.verbose = options.verbose || parsed.options.verbose;
     settings.width = options.text_width;
-    settings.hint = [](const std::string& text) { return MessageHint(text, CurrentHintContext()); };
+    settings.hint = [&parsed](const std::string& text) {
+        return MessageHint(text, CurrentHintContext(parsed.options));
+    };
     TextConsole console(text_out, text_err, options.text_terminal, std::move(settings));
     std::unique_ptr<WindowSystem> windows =
         text_face ? MakeTextWindowSystem(console) : MakeQtWindowSystem();
@@ -162,7 +149,6 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     Platform platform = pc.Services();  // its screen has the scenario's density, without Qt
     platform.windows = windows.get();
     platform.dialogs = dialogs.get();
-    OptionsInForce in_force(parsed.options);
 
     EventLog events(pc.clock(), log);
     const double origin = pc.clock().Now();
@@ -201,7 +187,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
 
     int code = 0;
     try {
-        code = WinMain();
+        code = WinMain(parsed.options);
     } catch (const ProcessHalt& halt) {
         code = halt.code;
     }

@@ -25,7 +25,8 @@ T* Make(std::vector<std::unique_ptr<TComponent>>& owned, A&&... args) {
 
 }  // namespace
 
-TMainForm::TMainForm(TApplication* /*Owner*/) : TForm("MainForm") {
+TMainForm::TMainForm(TApplication* /*Owner*/, const ProgramOptions& options)
+    : TForm("MainForm"), Options(options) {
     BuildLayout();
 
     SetOuterSizeAt96(kOuterWidth96, kOuterHeight96);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "options/program_options.h"
 #include "platform/application.h"
 #include "platform/comport.h"
 #include "platform/controls.h"
@@ -13,7 +14,8 @@ constexpr int kPortNameBufferSize = 56;  // 55 characters and the terminating ze
 
 class TMainForm : public TForm {
   public:
-    explicit TMainForm(TApplication* Owner);
+    // `options`: the command line's, which the caption names and the port search applies.
+    explicit TMainForm(TApplication* Owner, const ProgramOptions& options = {});
     ~TMainForm() override = default;
 
     TGroupBox* GroupBox3;
@@ -31,6 +33,7 @@ class TMainForm : public TForm {
     TLabel* Label1;
 
     // The program's state, kept with its one window for the life of the process.
+    const ProgramOptions Options;
     std::string ProgramDirectory;  // the working directory when the window was constructed
     std::string VersionText;       // the version the caption shows ("7.3"), or empty
     // The name of the port last chosen, without the device prefix; "COM1" at start.

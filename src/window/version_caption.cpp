@@ -34,9 +34,9 @@ std::string ReadVersionText(const std::string& exe_path, sys::DWORD size, sys::D
 // With --serial or --port the caption names the chosen converter: " – A6008isP" (an en dash
 // between blanks), the serial number first when both are given; their control characters
 // shown escaped.
-std::string ConverterChoiceSuffix() {
+std::string ConverterChoiceSuffix(const ProgramOptions& options) {
     std::string suffix;
-    for (const auto* value : {&RequiredConverterSerial(), &RequiredConverterPort()})
+    for (const auto* value : {&options.serial, &options.port})
         if (*value) suffix += " \u2013 " + EscapeControls(**value);
     return suffix;
 }
@@ -51,7 +51,7 @@ void ShowVersionCaption(TMainForm& form) {
 
     char caption[300];
     std::snprintf(caption, sizeof caption, "Brennwerk v%s", form.VersionText.c_str());
-    form.SetCaption(caption + ConverterChoiceSuffix());
+    form.SetCaption(caption + ConverterChoiceSuffix(form.Options));
 
     char directory[kMaxPath];
     const sys::DWORD length = sys::GetCurrentDirectoryA(kMaxPath, directory);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ports/port_filter.h"
+
 namespace bw {
 namespace {
 
@@ -249,20 +251,20 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramOptionCases,
                                                 {},
                                                 "\"--port\" braucht einen Wert"}));
 
-TEST(ProgramOptions, TheOptionsInForceAreReadThroughTheirNames) {
-    const ProgramOptions saved = CurrentOptions();
-    SetCurrentOptions(With("A6008isP", "ttyUSB1", true, true, false));
-    EXPECT_EQ(RequiredConverterSerial(), "A6008isP");
-    EXPECT_EQ(RequiredConverterPort(), "ttyUSB1");
-    EXPECT_TRUE(FastRunAsked());
-    EXPECT_TRUE(TextFaceAsked());
-    EXPECT_FALSE(ConverterListAsked());
-    EXPECT_EQ(LogFile(), std::nullopt);
-    EXPECT_FALSE(AllConverters() || Watch() || Verbose());
-    SetCurrentOptions(Later("runs.jsonl", true, true, true));
-    EXPECT_EQ(LogFile(), "runs.jsonl");
-    EXPECT_TRUE(AllConverters() && Watch() && Verbose());
-    SetCurrentOptions(saved);
+// What the program starts from its options: a bench with --all or --watch, and the search's
+// filter from --serial and --port (empty where they are not given).
+TEST(ProgramOptions, TheBenchAndTheFilterFollowTheOptions) {
+    const ProgramOptions chosen = With("A6008isP", "ttyUSB1", true, true, false);
+    EXPECT_FALSE(chosen.Bench());
+    EXPECT_EQ(FilterOf(chosen).serial, "A6008isP");
+    EXPECT_EQ(FilterOf(chosen).port, "ttyUSB1");
+    EXPECT_TRUE(FilterOf(ProgramOptions{}).Empty());
+    for (const auto& [all, watch] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        ProgramOptions bench;
+        bench.all = all;
+        bench.watch = watch;
+        EXPECT_TRUE(bench.Bench());
+    }
 }
 
 }  // namespace

@@ -37,13 +37,11 @@ struct Outcome {
     int boxes = 0;
     int exit_code = -1;
     bool window = false;
-    ProgramOptions options;  // in force when the window started
+    ProgramOptions options;  // those the window started with
 };
 
 class WindowedCommandLine : public ::testing::Test {
   protected:
-    void TearDown() override { SetCurrentOptions({}); }
-
     Outcome Run(const std::vector<std::string>& arguments) {
         Outcome out;
         WindowedEntry entry;
@@ -55,10 +53,10 @@ class WindowedCommandLine : public ::testing::Test {
             out.text = text;
             ++out.boxes;
         };
-        entry.list_converters = [this] { return converters(); };
-        entry.run_window = [&out] {
+        entry.list_converters = [this](const ProgramOptions&) { return converters(); };
+        entry.run_window = [&out](const ProgramOptions& options) {
             out.window = true;
-            out.options = CurrentOptions();
+            out.options = options;
             return 0;
         };
         out.exit_code = RunWindowedCommandLine(arguments, entry);
@@ -105,7 +103,6 @@ TEST_F(WindowedCommandLine, AnswersInBoxesOrStartsTheWindow) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         const Outcome out = Run(c.arguments);
-        SetCurrentOptions({});
         EXPECT_EQ(out.exit_code, c.exit_code);
         EXPECT_EQ(out.window, c.window);
         EXPECT_EQ(out.box, c.box);
@@ -119,7 +116,7 @@ TEST_F(WindowedCommandLine, AnswersInBoxesOrStartsTheWindow) {
     }
 }
 
-TEST_F(WindowedCommandLine, TheWindowStartsWithTheOptionsInForce) {
+TEST_F(WindowedCommandLine, TheWindowStartsWithTheOptionsGiven) {
     const Outcome out = Run({"--port", "COM7", "--serial", "A6008isP", "--fast"});
     ASSERT_TRUE(out.window);
     EXPECT_EQ(out.options.serial, "A6008isP");
@@ -130,12 +127,14 @@ TEST_F(WindowedCommandLine, TheWindowStartsWithTheOptionsInForce) {
 // brennwerk-cli.exe takes --text, which the windowed exe refuses: it runs the terminal face
 // anyway. Its other answers are the windowed exe's, under its own name.
 TEST_F(WindowedCommandLine, TheConsoleTwinTakesTextAndNamesItself) {
-    const auto answer = [this](const std::vector<std::string>& arguments) {
-        return AnswerCommandLine(arguments, *version, *process, CommandLineSystem::WindowsConsole);
+    ProgramOptions options;
+    const auto answer = [&](const std::vector<std::string>& arguments) {
+        return AnswerCommandLine(arguments, *version, *process, CommandLineSystem::WindowsConsole,
+                                 options);
     };
     EXPECT_FALSE(answer({"--text", "--port", "COM7"}));
-    EXPECT_TRUE(CurrentOptions().text);
-    EXPECT_EQ(CurrentOptions().port, "COM7");
+    EXPECT_TRUE(options.text);
+    EXPECT_EQ(options.port, "COM7");
     const std::optional<CommandLineAnswer> help = answer({"--help"});
     ASSERT_TRUE(help);
     EXPECT_EQ(help->exit_code, 0);
@@ -232,7 +231,6 @@ class Win32TwoConverters : public ::testing::Test {
     }
 
     void TearDown() override {
-        SetCurrentOptions({});
         for (void* link : links) wintest::RemoveLongDeviceName(link);
         wintest::DeleteTree("System\\CurrentControlSet\\Enum\\FTDIBUS");
         wintest::DeleteTree("System\\CurrentControlSet\\Enum\\USB\\VID_0403&PID_6001");
@@ -242,10 +240,10 @@ class Win32TwoConverters : public ::testing::Test {
         return std::string(kSerials[i]) + "\t" + kPorts[i] + "\t" + (i == 0 ? kLocation : "-");
     }
 
-    // The converter the port search takes under the options in force.
-    std::optional<std::string> Chosen() const {
+    // The converter the port search takes under `options`.
+    std::optional<std::string> Chosen(const ProgramOptions& options = {}) const {
         return ChooseConverter(devices->Names().value_or(std::vector<std::string>{}),
-                               CurrentPortFilter(), ConverterPortNameOf);
+                               FilterOf(options), ConverterPortNameOf);
     }
 
     fake::FakePlatform fake;
@@ -264,13 +262,14 @@ TEST_F(Win32TwoConverters, TheListBoxNamesBothInTheSystemsOrder) {
     entry.version = version.get();
     entry.process = process.get();
     entry.show_box = [&text](bool, const std::string&, const std::string& shown) { text = shown; };
-    entry.list_converters = [] { return ListConverters(CurrentPortFilter()); };
-    entry.run_window = [] { return 1; };
+    entry.list_converters = [](const ProgramOptions& options) {
+        return ListConverters(FilterOf(options));
+    };
+    entry.run_window = [](const ProgramOptions&) { return 1; };
     const int first = 1 - second;
     EXPECT_EQ(RunWindowedCommandLine({"--list"}, entry), 0);
     const std::string both = Line(first) + "\n" + Line(second);
     EXPECT_NE(text.find(both), std::string::npos) << text;
-    SetCurrentOptions({});
     EXPECT_EQ(RunWindowedCommandLine({"--list", "--serial", kSerials[second]}, entry), 0);
     EXPECT_NE(text.find(Line(second)), std::string::npos) << text;
     EXPECT_EQ(text.find(Line(first)), std::string::npos) << text;
@@ -283,12 +282,12 @@ TEST_F(Win32TwoConverters, SerialOrPortChoosesTheSecond) {
           std::vector<std::string>{"--port", std::string("\\\\.\\") + kPorts[second]},
           std::vector<std::string>{"--serial", kSerials[second], "--port", kPorts[second]}}) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
-        SetCurrentOptions(ParseProgramOptions(arguments).options);
-        EXPECT_EQ(Chosen(), DeviceName(kSerials[second]));
+        EXPECT_EQ(Chosen(ParseProgramOptions(arguments).options), DeviceName(kSerials[second]));
     }
-    SetCurrentOptions(
-        ParseProgramOptions({"--serial", kSerials[second], "--port", kPorts[1 - second]}).options);
-    EXPECT_EQ(Chosen(), std::nullopt);  // both must match
+    EXPECT_EQ(
+        Chosen(ParseProgramOptions({"--serial", kSerials[second], "--port", kPorts[1 - second]})
+                   .options),
+        std::nullopt);  // both must match
 }
 
 }  // namespace
