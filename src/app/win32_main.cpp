@@ -11,7 +11,7 @@
 
 namespace {
 
-int RunWindow(const ProgramOptions& options) {
+int RunWindow(const bw::ProgramOptions& options) {
     using namespace bw;
     ProgramProcess process;
     PlatformBackends& b = process.backends;
