@@ -3,6 +3,7 @@
 #include "platform/system_api.h"
 #include "ports/port_names.h"
 #include "ports/port_search.h"
+#include "run/run_port_errors.h"
 #include "window/feedback.h"
 
 namespace bw {
@@ -19,7 +20,7 @@ bool TestOpenPort(const std::string& name) {
 }
 
 std::string PortNotOpenedText(const std::string& name) {
-    return "ComPortError:  " + name + " !\n\nDer Port kann nicht geöffnet werden.";
+    return PortErrorText(name) + "\n\nDer Port kann nicht geöffnet werden.";
 }
 
 std::uint8_t OpenPort(TMainForm& form, const char* name) {

@@ -4,16 +4,24 @@
 
 namespace bw {
 
+std::string PortErrorText(const std::string& port_name) {
+    return "ComPortError:  " + port_name + " !";
+}
+
+std::string PortLineErrorText(const std::string& port_name) {
+    return "ComPortLineError:  " + port_name + " !";
+}
+
 RunPortErrors::RunPortErrors(RunContext& run)
     : run_(run),
       saved_error_(std::move(run.port.OnError)),
       saved_line_error_(std::move(run.port.OnLineError)) {
     run.port.OnError = [this](TComPort*, EComError&, TComAction& action) {
-        Report("ComPortError:  " + run_.port_name + " !");
+        Report(PortErrorText(run_.port_name));
         action = TComAction::caAbort;
     };
     run.port.OnLineError = [this](TObject*, TLineErrors) {
-        Report("ComPortLineError:  " + run_.port_name + " !");
+        Report(PortLineErrorText(run_.port_name));
         run_.port.SetActive(false);
     };
 }

@@ -8,6 +8,12 @@
 
 namespace bw {
 
+// What a failure of the port `port_name` says, wherever it happens (the window's port, a run's,
+// a bench's): "ComPortError:  COM5 !" (two blanks), and for a line error "ComPortLineError:
+// COM5 !".
+std::string PortErrorText(const std::string& port_name);
+std::string PortLineErrorText(const std::string& port_name);
+
 class RunPortErrors {
   public:
     explicit RunPortErrors(RunContext& run);

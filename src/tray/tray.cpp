@@ -1,6 +1,7 @@
 #include "tray/tray.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/application.h"
 #include "platform/comport.h"
@@ -11,6 +12,7 @@
 #include "record/run_record.h"
 #include "record/run_recorder.h"
 #include "run/programming_run.h"
+#include "run/run_port_errors.h"
 #include "tray/row_view.h"
 #include "window/feedback.h"
 
@@ -68,26 +70,28 @@ int Tray::Run() {
     Strands runs;
     runs_ = &runs;
     bool finished = true;
+    bool between_runs = false;
+    std::exception_ptr halt;
     try {
         for (const FoundConverter& c : found) Take(c);
         finished = WaitForRuns();
     } catch (const ProcessHalt&) {
-        // Watching, a signal is the bench's normal end: between runs its verdict stands; a run it
-        // cancels makes it 1.
-        const bool between_runs = std::none_of(lanes_.begin(), lanes_.end(),
-                                               [](const auto& lane) { return lane->running; });
-        runs.JoinAll();
-        CloseAll();
-        runs_ = nullptr;
-        if (settings_.watch && Application->Halted() == HaltReason::Terminated) {
-            Application->TakeHaltAsEnd(between_runs ? Verdict() : 1);
-            summary_.SetCaption(SummaryText(succeeded_, failed_));
-        }
-        throw;
+        halt = std::current_exception();
+        between_runs = std::none_of(lanes_.begin(), lanes_.end(),
+                                    [](const auto& lane) { return lane->running; });
     }
     runs.JoinAll();
     runs_ = nullptr;
     CloseAll();
+    if (halt) {
+        // Watching, a signal is the bench's normal end: between runs its verdict stands; a run it
+        // cancels makes it 1.
+        if (settings_.watch && Application->Halted() == HaltReason::Terminated) {
+            Application->TakeHaltAsEnd(between_runs ? Verdict() : 1);
+            summary_.SetCaption(SummaryText(succeeded_, failed_));
+        }
+        std::rethrow_exception(halt);
+    }
     if (!finished) return 1;
     summary_.SetCaption(SummaryText(succeeded_, failed_));
     return Verdict();
@@ -170,7 +174,7 @@ bool Tray::OpenPortOf(Lane& lane) {
     };
     lane.port->SetDeviceName(std::string(kDevicePrefix) + name);
     lane.port->OnError = [&lane, name](TComPort*, EComError&, TComAction& action) {
-        lane.port_failure = "ComPortError:  " + name + " !";
+        lane.port_failure = PortErrorText(name);
         action = TComAction::caAbort;
     };
     try {

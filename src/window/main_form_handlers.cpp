@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "run/run_port_errors.h"
 #include "window/feedback.h"
 #include "window/main_form.h"
 
@@ -23,12 +24,12 @@ void TMainForm::ModeComSignalSignal(TObject* /*Sender*/) {
 }
 
 void TMainForm::ComPortError(TComPort* /*Port*/, EComError& /*E*/, TComAction& Action) {
-    ReportError("ComPortError:  " + std::string(PortNameBuffer) + " !");
+    ReportError(PortErrorText(PortNameBuffer));
     Action = TComAction::caAbort;
 }
 
 void TMainForm::ComPortLineError(TObject* /*Sender*/, TLineErrors /*LineErrors*/) {
-    ReportError("ComPortLineError:  " + std::string(PortNameBuffer) + " !");
+    ReportError(PortLineErrorText(PortNameBuffer));
     ComPort->SetActive(false);
 }
 
