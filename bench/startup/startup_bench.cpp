@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/winmain.h"
+#include "app/program_window.h"
 #include "platform/application.h"
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_services.h"
@@ -91,7 +91,7 @@ int Child(char* argv0) {
     InstallPlatform(b.View());
     ConstructionStamp stamp;
     Observers::Add(&stamp);
-    return WinMain(ProgramOptions{});
+    return RunProgramWindow(ProgramOptions{});
 }
 
 struct Sample {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "app/winmain.h"
+#include "app/program_window.h"
 #include "options/program_options.h"
 #include "platform/platform.h"
 #include "record/run_recorder.h"
@@ -30,7 +30,7 @@ int ProgramProcess::Run(ProgramOptions options, const std::function<int(int)>& e
         std::fprintf(stderr, "%s\n", LogFileRefusal(*options.log).c_str());
         return kExitUsage;
     }
-    int code = WinMain(options);
+    int code = RunProgramWindow(options);
     if (ending) code = ending(code);
     if (trace_) trace_->Returned(code);
     return code;

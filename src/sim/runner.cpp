@@ -7,7 +7,7 @@
 #include "app/converter_listing.h"
 #include "app/message_hints.h"
 #include "app/terminal_ending.h"
-#include "app/winmain.h"
+#include "app/program_window.h"
 #include "eventlog/event_log.h"
 #include "options/program_options.h"
 #include "platform/application.h"
@@ -187,7 +187,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
 
     int code = 0;
     try {
-        code = WinMain(parsed.options);
+        code = RunProgramWindow(parsed.options);
     } catch (const ProcessHalt& halt) {
         code = halt.code;
     }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/winmain.h"
+#include "app/program_window.h"
 #include "firmware/flash_pages.h"
 #include "platform/exceptions.h"
 #include "platform/linux/linux_services.h"

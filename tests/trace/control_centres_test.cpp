@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/winmain.h"
+#include "app/program_window.h"
 #include "support/fake_platform.h"
 #include "trace/program_trace.h"
 #include "window/main_form.h"

@@ -1,4 +1,4 @@
-#include "app/winmain.h"
+#include "app/program_window.h"
 
 #include "app/program_form.h"
 
@@ -10,7 +10,7 @@ constexpr int kExitRunNotFinished = 1;
 
 }  // namespace
 
-int WinMain(const ProgramOptions& options) {
+int RunProgramWindow(const ProgramOptions& options) {
     TApplication app;
     Application = &app;
     MainForm = nullptr;  // the window of an earlier program in this process (the simulator's)
