@@ -40,12 +40,11 @@ endfunction()
 bw_resources_of(bw_resources brennwerk.exe)
 bw_resources_of(bw_cli_resources brennwerk-cli.exe)
 
-add_executable(brennwerk WIN32 app/win32_main.cpp app/win32_system.cpp app/program_process.cpp)
+add_executable(brennwerk WIN32 app/win32/win32_main.cpp app/win32/win32_system.cpp)
 target_link_libraries(brennwerk PRIVATE bw_program bw_platform_win32 bw_resources)
 
 # The console subsystem: cmd.exe and PowerShell wait for it and take its exit code.
-add_executable(brennwerk-cli app/win32_cli_main.cpp app/terminal_face.cpp app/win32_system.cpp
-               app/program_process.cpp)
+add_executable(brennwerk-cli app/win32/win32_cli_main.cpp app/win32/win32_system.cpp)
 target_link_libraries(brennwerk-cli PRIVATE bw_program bw_platform_win32 bw_platform_text
                       bw_cli_resources)
 
@@ -67,6 +66,4 @@ target_link_libraries(bw_event_log PUBLIC bw_platform bw_json PRIVATE bcrypt)
 
 add_library(bw_trace STATIC trace/program_trace.cpp trace/control_centres.cpp trace/dialog_ready.cpp
             trace/stop_request_win32.cpp)
-target_link_libraries(bw_trace PUBLIC bw_program bw_event_log)
-target_link_libraries(brennwerk PRIVATE bw_trace)
-target_link_libraries(brennwerk-cli PRIVATE bw_trace)
+target_link_libraries(bw_trace PUBLIC bw_window bw_event_log)

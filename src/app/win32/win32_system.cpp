@@ -1,4 +1,4 @@
-#include "app/win32_system.h"
+#include "app/win32/win32_system.h"
 
 #include "platform/win32/win32_backend.h"
 

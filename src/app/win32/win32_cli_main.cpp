@@ -7,7 +7,7 @@
 #include "app/command_line.h"
 #include "app/converter_listing.h"
 #include "app/terminal_face.h"
-#include "app/win32_system.h"
+#include "app/win32/win32_system.h"
 #include "platform/win32/win32_backend.h"
 
 int main() {

@@ -3,7 +3,7 @@
 // together and runs the program. BRENNWERK_EVENT_LOG asks for its trace.
 
 #include "app/program_process.h"
-#include "app/win32_system.h"
+#include "app/win32/win32_system.h"
 #include "app/windowed_start.h"
 #include "platform/win32/win32_backend.h"
 #include "ports/converter_list.h"

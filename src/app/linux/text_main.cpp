@@ -1,9 +1,9 @@
-#include "app/text_main.h"
+#include "app/linux/text_main.h"
 
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "app/linux_system.h"
+#include "app/linux/linux_system.h"
 #include "app/terminal_face.h"
 #include "platform/linux/linux_interrupts.h"
 #include "platform/qt/qt_backend.h"

@@ -1,4 +1,4 @@
-#include "app/linux_system.h"
+#include "app/linux/linux_system.h"
 
 #include "platform/linux/linux_serial.h"
 #include "platform/linux/linux_services.h"
