@@ -11,8 +11,8 @@ target_link_libraries(bw_platform_win32 PUBLIC bw_platform
                       comctl32 winmm version advapi32 shell32 gdi32 user32 kernel32)
 
 # The terminal face, with standard output judged by the console's own calls.
-file(GLOB BW_TEXT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/text/*.cpp)
-list(FILTER BW_TEXT_SOURCES EXCLUDE REGEX "text_console_stdio\\.cpp$")
+file(GLOB BW_TEXT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/text/*.cpp
+     ${PROJECT_SOURCE_DIR}/src/platform/text/win32/*.cpp)
 add_library(bw_platform_text STATIC ${BW_TEXT_SOURCES})
 target_compile_definitions(bw_platform_text PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX
                            _WIN32_WINNT=0x0601 WINVER=0x0601)
@@ -64,6 +64,7 @@ target_include_directories(bw_json SYSTEM INTERFACE ${BW_JSON_INCLUDE})
 add_library(bw_event_log STATIC eventlog/event_log.cpp eventlog/bytes.cpp eventlog/sha256_bcrypt.cpp)
 target_link_libraries(bw_event_log PUBLIC bw_platform bw_json PRIVATE bcrypt)
 
-add_library(bw_trace STATIC trace/program_trace.cpp trace/control_centres.cpp trace/dialog_ready.cpp
-            trace/stop_request_win32.cpp)
+file(GLOB BW_TRACE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/trace/*.cpp
+     ${PROJECT_SOURCE_DIR}/src/trace/win32/*.cpp)
+add_library(bw_trace STATIC ${BW_TRACE_SOURCES})
 target_link_libraries(bw_trace PUBLIC bw_window bw_event_log)

@@ -19,7 +19,7 @@
 #include "platform/linux/linux_interrupts.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/text/text_backend.h"
-#include "sim/scenario_tool.h"
+#include "sim/model/scenario_tool.h"
 #include "sim/simulation.h"
 
 namespace {

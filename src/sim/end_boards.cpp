@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/board_summary.h"
+#include "sim/model/board_summary.h"
 
 namespace bw::sim {
 

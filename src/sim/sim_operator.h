@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "sim/scenario.h"
+#include "sim/model/scenario.h"
 
 namespace bw::sim {
 

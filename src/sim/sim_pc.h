@@ -9,8 +9,8 @@
 
 #include "platform/device_arrivals.h"
 #include "platform/platform.h"
-#include "sim/scenario.h"
-#include "sim/sim_board.h"
+#include "sim/model/scenario.h"
+#include "sim/model/sim_board.h"
 #include "sim/sim_serial_device.h"
 #include "sim/sim_services.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "sim/sim_board.h"
+#include "sim/model/sim_board.h"
 
 namespace bw::sim {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/os_services.h"
 #include "platform/serial_device.h"
-#include "sim/scenario.h"
+#include "sim/model/scenario.h"
 #include "sim/sim_wire.h"
 
 namespace bw::sim {

@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/os_services.h"
 #include "platform/window_system.h"
-#include "sim/scenario.h"
+#include "sim/model/scenario.h"
 
 namespace bw::sim {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/application.h"
-#include "sim/sim_board.h"
+#include "sim/model/sim_board.h"
 
 namespace bw::sim {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "sim/scenario.h"
+#include "sim/model/scenario.h"
 
 namespace bw::sim {
 

@@ -12,14 +12,10 @@
 #include <string>
 #include <vector>
 
-namespace bw::sim {
+#include "sim/model/scenario.h"
+#include "sim/model/scenario_error.h"
 
-// An unusable scenario; `field` names the offending field (for example "board.cts").
-struct ScenarioError : std::runtime_error {
-    ScenarioError(std::string field, const std::string& message)
-        : std::runtime_error(message), field(std::move(field)) {}
-    std::string field;
-};
+namespace bw::sim {
 
 struct RunOptions {
     bool gui = false;       // the window on the real display, dialogs answered by a real click
@@ -62,15 +58,10 @@ struct RunResult {
     std::optional<int> terminal_status;
 };
 
-// Reads a scenario file; relative paths in it are taken from the file's folder.
-nlohmann::json LoadScenarioFile(const std::string& path);
 // Runs a scenario (throws ScenarioError before anything runs if it is unusable).
 // `base_dir` resolves a relative "firmware" path. Each event is also written to `log`
 // (one JSON line each) as it happens, when given.
 RunResult RunScenario(const nlohmann::json& scenario, const std::string& base_dir,
                       const RunOptions& options = {}, std::ostream* log = nullptr);
-
-// The project's sample firmware file (examples/Firmware.mot), for the default scenario.
-std::string DefaultFirmwarePath();
 
 }  // namespace bw::sim

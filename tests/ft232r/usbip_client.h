@@ -16,7 +16,7 @@
 #include "sim/ft232r/timing_log.h"
 #include "sim/ft232r/usbip_protocol.h"
 #include "sim/ft232r/usbip_server.h"
-#include "sim/sim_board.h"
+#include "sim/model/sim_board.h"
 
 namespace bw::sim::ft232r {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "sim/scenario.h"
-#include "sim/scenario_files.h"
+#include "sim/model/scenario.h"
+#include "sim/model/scenario_files.h"
 #include "sim/simulation.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/strands.h"
 #include "platform/system_api.h"
 #include "run/programming_run.h"
-#include "sim/scenario.h"
+#include "sim/model/scenario.h"
 #include "sim/sim_pc.h"
 #include "sim_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "booted_board.h"
 #include "platform/serial_device.h"
-#include "sim/sim_board.h"
+#include "sim/model/sim_board.h"
 
 namespace bw::sim {
 namespace {

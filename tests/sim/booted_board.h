@@ -2,7 +2,7 @@
 // A board in its boot mode, as the program leaves it: its reset input fell while its mode
 // input was high.
 
-#include "sim/sim_board.h"
+#include "sim/model/sim_board.h"
 
 namespace bw::sim {
 

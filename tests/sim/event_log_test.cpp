@@ -10,8 +10,8 @@
 #include "eventlog/sha256.h"
 #include "platform/controls.h"
 #include "platform/device_arrivals.h"
-#include "sim/board_summary.h"
-#include "sim/sim_board.h"
+#include "sim/model/board_summary.h"
+#include "sim/model/sim_board.h"
 
 namespace bw::sim {
 namespace {

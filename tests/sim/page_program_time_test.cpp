@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "booted_board.h"
-#include "sim/scenario.h"
-#include "sim/sim_board.h"
+#include "sim/model/scenario.h"
+#include "sim/model/sim_board.h"
 #include "sim/simulation.h"
 
 namespace bw::sim {

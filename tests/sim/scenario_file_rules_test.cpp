@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "sim/scenario_files.h"
+#include "sim/model/scenario_files.h"
 #include "sim/simulation.h"
 #include "support/path_kinds.h"
 

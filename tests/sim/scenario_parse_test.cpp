@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim/scenario.h"
+#include "sim/model/scenario.h"
 #include "sim/simulation.h"
 
 namespace bw::sim {

@@ -7,7 +7,7 @@
 
 #include "eventlog/event_log.h"
 #include "platform/observer.h"
-#include "sim/sim_board.h"
+#include "sim/model/sim_board.h"
 #include "sim/sim_pc.h"
 #include "sim/sim_serial_device.h"
 

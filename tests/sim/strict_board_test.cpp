@@ -10,8 +10,8 @@
 
 #include "booted_board.h"
 #include "platform/serial_device.h"
-#include "sim/scenario.h"
-#include "sim/sim_board.h"
+#include "sim/model/scenario.h"
+#include "sim/model/sim_board.h"
 #include "sim/simulation.h"
 
 namespace bw::sim {

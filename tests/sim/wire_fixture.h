@@ -7,7 +7,7 @@
 #include "booted_board.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
-#include "sim/sim_board.h"
+#include "sim/model/sim_board.h"
 #include "sim/sim_wire.h"
 
 namespace bw::sim {

@@ -6,7 +6,7 @@
 
 #include "platform/serial_device.h"
 #include "sim/ft232r/ft232r_descriptors.h"
-#include "sim/sim_board.h"
+#include "sim/model/sim_board.h"
 
 namespace bw::sim::ft232r {
 namespace {

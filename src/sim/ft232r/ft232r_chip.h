@@ -19,7 +19,7 @@
 #include "eventlog/bytes.h"
 #include "sim/ft232r/timing_log.h"
 #include "sim/ft232r/uart_frame.h"
-#include "sim/scenario.h"
+#include "sim/model/scenario.h"
 
 namespace bw::sim {
 class Board;

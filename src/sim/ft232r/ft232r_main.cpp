@@ -15,15 +15,15 @@
 #include <memory>
 #include <string>
 
-#include "sim/board_summary.h"
 #include "sim/ft232r/ft232r_chip.h"
 #include "sim/ft232r/ft232r_descriptors.h"
 #include "sim/ft232r/ft232r_device.h"
 #include "sim/ft232r/timing_log.h"
 #include "sim/ft232r/usbip_server.h"
-#include "sim/scenario.h"
-#include "sim/scenario_tool.h"
-#include "sim/sim_board.h"
+#include "sim/model/board_summary.h"
+#include "sim/model/scenario.h"
+#include "sim/model/scenario_tool.h"
+#include "sim/model/sim_board.h"
 #include "sim/simulation.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "sim/board_summary.h"
+#include "sim/model/board_summary.h"
 
 #include <cstdio>
 #include <string>
 
 #include "eventlog/sha256.h"
-#include "sim/sim_board.h"
+#include "sim/model/sim_board.h"
 
 namespace bw::sim {
 namespace {

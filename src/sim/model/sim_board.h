@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-#include "sim/scenario.h"
+#include "sim/model/scenario.h"
 
 namespace bw::sim {
 

@@ -1,14 +1,14 @@
-#include "sim/scenario.h"
+#include "sim/model/scenario.h"
 
 #include <cctype>
 #include <string_view>
 #include <utility>
 
 #include "options/program_options.h"
-#include "sim/scenario_bench.h"
-#include "sim/scenario_fields.h"
-#include "sim/scenario_files.h"
-#include "sim/simulation.h"
+#include "sim/model/scenario_bench.h"
+#include "sim/model/scenario_error.h"
+#include "sim/model/scenario_fields.h"
+#include "sim/model/scenario_files.h"
 
 namespace bw::sim {
 

@@ -1,4 +1,4 @@
-#include "sim/sim_board.h"
+#include "sim/model/sim_board.h"
 
 #include <algorithm>
 #include <limits>

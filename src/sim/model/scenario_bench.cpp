@@ -1,4 +1,4 @@
-#include "sim/scenario_bench.h"
+#include "sim/model/scenario_bench.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/scenario.h"
-#include "sim/scenario_fields.h"
+#include "sim/model/scenario.h"
+#include "sim/model/scenario_fields.h"
 
 namespace bw::sim {
 

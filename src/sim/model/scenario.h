@@ -103,4 +103,10 @@ Scenario ParseScenario(const nlohmann::json& j, const std::string& base_dir);
 // serves the board to a real PC; throws ScenarioError naming the first unusable field.
 BoardConfig ParseScenarioBoard(const nlohmann::json& j);
 
+// Reads a scenario file; relative paths in it are taken from the file's folder.
+nlohmann::json LoadScenarioFile(const std::string& path);
+
+// The project's sample firmware file (examples/Firmware.mot), for the default scenario.
+std::string DefaultFirmwarePath();
+
 }  // namespace bw::sim

@@ -1,10 +1,10 @@
-#include "sim/scenario_files.h"
+#include "sim/model/scenario_files.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "platform/linux/linux_services.h"
-#include "sim/simulation.h"
+#include "sim/model/scenario_error.h"
 
 namespace bw::sim {
 

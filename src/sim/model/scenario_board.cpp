@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "sim/scenario.h"
-#include "sim/scenario_fields.h"
+#include "sim/model/scenario.h"
+#include "sim/model/scenario_fields.h"
 
 namespace bw::sim {
 namespace {

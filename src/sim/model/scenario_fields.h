@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "eventlog/bytes.h"
-#include "sim/simulation.h"
+#include "sim/model/scenario_error.h"
 
 namespace bw::sim {
 

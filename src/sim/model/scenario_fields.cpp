@@ -1,4 +1,4 @@
-#include "sim/scenario_fields.h"
+#include "sim/model/scenario_fields.h"
 
 #include <cmath>
 

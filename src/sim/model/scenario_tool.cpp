@@ -1,9 +1,9 @@
-#include "sim/scenario_tool.h"
+#include "sim/model/scenario_tool.h"
 
 #include <exception>
 #include <iostream>
 
-#include "sim/simulation.h"
+#include "sim/model/scenario_error.h"
 
 namespace bw::sim {
 
