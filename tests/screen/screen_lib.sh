@@ -38,7 +38,8 @@ screen_start() {
     SCREEN_PIDS+=($!)
     for i in $(seq 100); do
       if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-        xdotool mousemove "$((SCREEN_W - 1))" "$((SCREEN_H - 1))"  # the pointer out of the pictures
+        # The pointer out of the pictures (a pointer left in one is no reason to fail the test).
+        xdotool mousemove "$((SCREEN_W - 1))" "$((SCREEN_H - 1))" || true
         return 0
       fi
       kill -0 "${SCREEN_PIDS[-1]}" 2>/dev/null || break  # it gave up: once more
