@@ -104,17 +104,20 @@ std::string UsageText(CommandLineSystem system) {
         "  --list       die Wandler auflisten, die die Suche nehmen würde (Seriennummer,\n"
         "               Port, USB-Ort); Exit-Status 1, wenn keiner angeschlossen ist\n"
         "  --fast       schnell programmieren: die Platine fragen statt fest zu warten\n"
-        "  --log FILE   ein Protokoll jedes Laufs an FILE anhängen (eine JSON-Zeile je Lauf)\n"
+        "  --log DATEI  ein Protokoll jedes Laufs an DATEI anhängen (eine JSON-Zeile je Lauf)\n"
+        "  --label TEXT die Kennung der Platine (Etikett, Scanner) ins Protokoll schreiben\n"
         "  --all        jeden gefundenen Wandler programmieren, alle nebeneinander, je eine\n"
         "               Zeile; Exit-Status 0 nur, wenn jeder Lauf erfolgreich war\n"
         "  --watch      wie --all, und jeden später angesteckten Wandler, bis zum Ende\n"
         "               (Fenster schließen, Strg-C); ohne --log ins Protokoll im Ordner\n"
         "               für Zustandsdaten (wird beim Start genannt)\n";
     if (!windows) text += "  -v, --verbose  im Terminal auch die Lampen zeigen (Reset, P-Mode)\n";
+    if (system != CommandLineSystem::Windows)
+        text += "  -q, --quiet  im Terminal nur das Ergebnis und die Fehler zeigen\n";
     text +=
         "  -h, --help   diesen Text zeigen\n"
         "  -V, --version  die Version zeigen\n"
-        "Werte auch als --serial=S, --port=P, --log=FILE.\n";
+        "Werte auch als --serial=S, --port=P, --log=DATEI.\n";
     return text;
 }
 

@@ -13,8 +13,11 @@
 #include "ports/port_names.h"
 #include "ports/port_search.h"
 #include "record/run_recorder.h"
+#include "run/cancellation.h"
 #include "run/programming_run.h"
+#include "tray/text_bench.h"
 #include "tray/tray.h"
+#include "tray/window_bench.h"
 #include "window/feedback.h"
 #include "window/window_run_view.h"
 
@@ -24,6 +27,8 @@ namespace {
 constexpr const char* kFirmwareFileName = "Firmware.mot";
 // A run whose record could not be written is not traceable: never a success to the caller.
 constexpr int kExitNotRecorded = 1;
+// How often a bench in the terminal looks for a key pressed.
+constexpr int kKeyPollMs = 50;
 
 std::string RecordFailedText(const std::string& log_path) {
     return "Das Protokoll des Laufs konnte nicht geschrieben werden:\n" + log_path;
@@ -35,8 +40,8 @@ std::string FirmwarePathIn(const std::string& directory) {
 
 }  // namespace
 
-ProgramForm::ProgramForm(TApplication* owner, const ProgramOptions& options)
-    : TMainForm(owner, options) {
+ProgramForm::ProgramForm(TApplication* owner, const ProgramOptions& options, TerminalParts terminal)
+    : TMainForm(owner, options), terminal_(terminal) {
     OnCloseQuery = [this](TObject* sender, bool& can_close) {
         if (!closed_at_) closed_at_ = sys::ClockMs();
         FormCloseQuery(sender, can_close);
@@ -51,6 +56,7 @@ void ProgramForm::Timer1Timer(TObject* /*Sender*/) {
 }
 
 void ProgramForm::SuchenButtonClick(TObject* /*Sender*/) {
+    if (bench_) return bench_->RequestNextRound();
     SearchAndProgram();
 }
 
@@ -83,6 +89,7 @@ Outcome ProgramForm::RecordedOutcome(const Outcome& outcome) const {
     Outcome cancelled = outcome;
     cancelled.result = RunResult::kCancelled;
     cancelled.texts.clear();
+    cancelled.cancellation = CancellationByClose();
     cancelled.settled_ms = *closed_at_;
     return cancelled;
 }
@@ -103,8 +110,9 @@ void ProgramForm::ProgramBoardOnPort() {
     };
     std::optional<RunRecorder> recorder;
     if (Options.log)
-        recorder.emplace(*Options.log, RunSubject{VersionText, ConverterOfRun(),
-                                                  request.firmware_path, request.mode});
+        recorder.emplace(*Options.log,
+                         RunSubject{VersionText, ConverterOfRun(), request.firmware_path,
+                                    request.mode, Options.label});
     bool recorded = true;
     request.settled = [&](const Outcome& outcome) {
         if (recorder) recorded = recorder->Record(RecordedOutcome(outcome));
@@ -116,22 +124,53 @@ void ProgramForm::ProgramBoardOnPort() {
     sys::ExitProcess(static_cast<sys::UINT>(recorded ? outcome.ExitCode() : kExitNotRecorded));
 }
 
-// The bench ends the process from its runs' outcomes. Its rows take the place of the port
-// choice: the list and the search are out of use.
+// The bench's face: its rows in the window, or as lines where the window is drawn as lines.
+std::unique_ptr<BenchFace> ProgramForm::MakeBenchFace() {
+    if (terminal_.console)
+        return std::make_unique<TextBenchFace>(*terminal_.console, terminal_.keyboard,
+                                               Options.quiet);
+    return std::make_unique<WindowBenchFace>(BenchWindowParts{
+        .form = *this,
+        .status = *statusLabel,
+        .next_round = *SuchenButton,
+        .single_run = {ProgressBar, ResetPanel, ModePanel, ComboBox},
+    });
+}
+
+// The bench ends the process from its runs' outcomes. Its rows take the place of the single
+// run's controls; the search button starts the next round.
 void ProgramForm::ProgramEveryConverter() {
     RunStarted = true;
-    ComboBox->SetEnabled(false);
-    SuchenButton->SetEnabled(false);
-    Tray tray(*this, *statusLabel,
-              TraySettings{
-                  .filter = FilterOf(Options),
-                  .mode = Options.fast ? RunMode::kFast : RunMode::kNormal,
-                  .log_path = Options.log.value_or(""),
-                  .watch = Options.watch,
-                  .program = VersionText,
-                  .firmware_path = FirmwarePathIn(ProgramDirectory),
-              });
-    const int code = tray.Run();
+    const std::unique_ptr<BenchFace> face = MakeBenchFace();
+    Tray bench(*face, TraySettings{
+                          .filter = FilterOf(Options),
+                          .mode = Options.fast ? RunMode::kFast : RunMode::kNormal,
+                          .log_path = Options.log.value_or(""),
+                          .watch = Options.watch,
+                          .program = VersionText,
+                          .firmware_path = FirmwarePathIn(ProgramDirectory),
+                          .label = Options.label,
+                      });
+    bench_ = &bench;
+    // Enter starts the next round, q ends the bench, as the window's button and close would.
+    TTimer keys("KeyTimer");
+    if (terminal_.keyboard) {
+        keys.SetInterval(kKeyPollMs);
+        keys.OnTimer = [this, &bench](TObject*) {
+            const std::optional<char> key = terminal_.keyboard->TakeKey();
+            if (key == '\n') bench.RequestNextRound();
+            if (key == 'q' || key == 'Q') Application->Terminate();
+        };
+        keys.SetEnabled(true);
+    }
+    int code = 1;
+    try {
+        code = bench.Run();
+    } catch (...) {
+        bench_ = nullptr;
+        throw;
+    }
+    bench_ = nullptr;
     sys::ExitProcess(static_cast<sys::UINT>(code));
 }
 

@@ -2,17 +2,22 @@
 // The program's window: the window's layout with the handlers that search the port, open the
 // port the operator picks, and give an opened port to a programming run.
 
+#include <memory>
 #include <optional>
 
+#include "app/program_window.h"
 #include "platform/os_services.h"
 #include "run/outcome.h"
 #include "window/main_form.h"
 
 namespace bw {
 
+class Tray;
+class BenchFace;
+
 class ProgramForm final : public TMainForm {
   public:
-    ProgramForm(TApplication* owner, const ProgramOptions& options);
+    ProgramForm(TApplication* owner, const ProgramOptions& options, TerminalParts terminal = {});
 
     void Timer1Timer(TObject* Sender) override;
     void SuchenButtonClick(TObject* Sender) override;
@@ -26,11 +31,14 @@ class ProgramForm final : public TMainForm {
     Outcome RecordedOutcome(const Outcome& outcome) const;
     // --all, --watch: every converter by a run of its own, in the window's rows.
     void ProgramEveryConverter();
+    std::unique_ptr<BenchFace> MakeBenchFace();
 
     // The converter the last search opened the port of (none for a port picked by hand).
     std::optional<ConverterFacts> converter_;
     // When the operator closed the window (on the platform's clock), if so.
     std::optional<double> closed_at_;
+    TerminalParts terminal_;
+    Tray* bench_ = nullptr;  // while the bench runs: the search button starts its next round
 };
 
 }  // namespace bw

@@ -30,7 +30,7 @@ int ProgramProcess::Run(ProgramOptions options, const std::function<int(int)>& e
         std::fprintf(stderr, "%s\n", LogFileRefusal(*options.log).c_str());
         return kExitUsage;
     }
-    int code = RunProgramWindow(options);
+    int code = RunProgramWindow(options, terminal);
     if (ending) code = ending(code);
     if (trace_) trace_->Returned(code);
     return code;

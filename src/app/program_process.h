@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/program_window.h"
 #include "options/program_options.h"
 #include "platform/platform.h"
 #include "trace/program_trace.h"
@@ -27,6 +28,8 @@ class ProgramProcess {
     void TraceStopped();
 
     PlatformBackends backends;
+    // Set by the terminal face: its console and keyboard.
+    TerminalParts terminal;
 
   private:
     std::unique_ptr<ProgramTrace> trace_;

@@ -10,7 +10,7 @@ constexpr int kExitRunNotFinished = 1;
 
 }  // namespace
 
-int RunProgramWindow(const ProgramOptions& options) {
+int RunProgramWindow(const ProgramOptions& options, TerminalParts terminal) {
     TApplication app;
     Application = &app;
     MainForm = nullptr;  // the window of an earlier program in this process (the simulator's)
@@ -18,7 +18,7 @@ int RunProgramWindow(const ProgramOptions& options) {
     try {
         app.Initialize();
         app.Title = "Brennwerk";
-        app.CreateForm<ProgramForm>(MainForm, options);
+        app.CreateForm<ProgramForm>(MainForm, options, terminal);
         app.ShowMainForm = false;
         code = app.Run();
     } catch (const ProcessHalt& halt) {

@@ -27,6 +27,7 @@ int RunTerminalFace(const ProgramOptions& options, const InterruptWatcher& watch
     std::unique_ptr<InterruptWatch> interrupts = watch_interrupts(HaltProgramOnInterrupt(over));
     TextConsoleSettings settings;
     settings.verbose = options.verbose;
+    settings.quiet = options.quiet;
     settings.hint = [&options](const std::string& text) {
         return MessageHint(text, CurrentHintContext(options));
     };
@@ -37,6 +38,8 @@ int RunTerminalFace(const ProgramOptions& options, const InterruptWatcher& watch
     b.dialogs = MakeTextDialogs(*console);
     b.screen = MakeTextScreen();
     add_system(b, *console);
+    std::unique_ptr<Keyboard> keyboard = MakeTerminalKeyboard();
+    process.terminal = TerminalParts{console.get(), keyboard.get()};
     const int status = process.Run(options, [&](int program_code) {
         over = true;
         console->Finish();

@@ -28,13 +28,16 @@ constexpr std::array kFlags = {
     Spelling{"--fast", "--fast"},       Spelling{"--text", "--text"},
     Spelling{"--list", "--list"},       Spelling{"--all", "--all"},
     Spelling{"--watch", "--watch"},     Spelling{"-v", "--verbose"},
-    Spelling{"--verbose", "--verbose"},
+    Spelling{"--verbose", "--verbose"}, Spelling{"-q", "--quiet"},
+    Spelling{"--quiet", "--quiet"},
 };
-constexpr std::array kValued = {"--serial", "--port", "--log"};
+constexpr std::array kValued = {"--serial", "--port", "--log", "--label"};
+// A label goes into every record of the process: short enough for a report's column.
+constexpr std::size_t kLongestLabel = 64;
 
 // Options that make no sense beside --list, which only names the converters and ends: it
 // opens no port, runs nothing and shows no face.
-constexpr std::array kNotWithList = {"--fast", "--text", "--log", "--all", "--watch"};
+constexpr std::array kNotWithList = {"--fast", "--text", "--log", "--all", "--watch", "--label"};
 
 const char* FlagName(const std::string& spelled) {
     for (const Spelling& s : kFlags)
@@ -48,6 +51,7 @@ bool& FlagOf(ProgramOptions& o, const std::string& name) {
     if (name == "--list") return o.list;
     if (name == "--all") return o.all;
     if (name == "--watch") return o.watch;
+    if (name == "--quiet") return o.quiet;
     return o.verbose;
 }
 
@@ -55,6 +59,7 @@ std::optional<std::string>* ValueOf(ProgramOptions& o, const std::string& name) 
     if (name == "--serial") return &o.serial;
     if (name == "--port") return &o.port;
     if (name == "--log") return &o.log;
+    if (name == "--label") return &o.label;
     return nullptr;
 }
 
@@ -74,6 +79,21 @@ std::string ClashWithList(const std::vector<std::string>& seen) {
     return "";
 }
 
+// A label is printable text (UTF-8 beyond ASCII allowed) of 1 to kLongestLabel characters:
+// it stands in records that reports and scripts read.
+bool IsLabel(const std::string& text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+        // C1 controls are U+0080 to U+009F: 0xC2 0x80 to 0xC2 0x9F in UTF-8.
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return false;
+        characters += (c & 0xC0) != 0x80;
+    }
+    return characters >= 1 && characters <= kLongestLabel;
+}
+
 }  // namespace
 
 ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
@@ -86,6 +106,8 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
         return true;
     };
     bool options_ended = false;
+    // --help or --version, answered once the rest of the line has passed.
+    ParsedOptions::Action answer = ParsedOptions::Action::Run;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (options_ended || a.empty() || a[0] != '-' || a == "-") {
@@ -97,12 +119,12 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
             continue;
         }
         if (a == "--help" || a == "-h") {
-            parsed.action = ParsedOptions::Action::ShowHelp;
-            return parsed;
+            if (answer == ParsedOptions::Action::Run) answer = ParsedOptions::Action::ShowHelp;
+            continue;
         }
         if (a == "--version" || a == "-V") {
-            parsed.action = ParsedOptions::Action::ShowVersion;
-            return parsed;
+            if (answer == ParsedOptions::Action::Run) answer = ParsedOptions::Action::ShowVersion;
+            continue;
         }
         // "--serial=S": the value after the first "=".
         const std::size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
@@ -127,10 +149,16 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
             value = arguments[++i];
         }
         if (value.empty()) return Refuse("Option " + Quoted(name) + " braucht einen Wert.");
+        if (name == "--label" && !IsLabel(value))
+            return Refuse("--label braucht 1 bis 64 druckbare Zeichen, nicht " + Quoted(value) +
+                          ".");
         *ValueOf(parsed.options, name) = value;
     }
     if (parsed.options.list)
         if (std::string clash = ClashWithList(seen); !clash.empty()) return Refuse(clash);
+    if (parsed.options.quiet && parsed.options.verbose)
+        return Refuse("\"--quiet\" und \"--verbose\" passen nicht zusammen.");
+    parsed.action = answer;
     return parsed;
 }
 

@@ -19,6 +19,8 @@ struct ProgramOptions {
     bool all = false;                   // --all: every converter found, side by side
     bool watch = false;                 // --watch: as --all, and those plugged in later
     bool verbose = false;               // -v, --verbose: the terminal face shows the lamps too
+    bool quiet = false;                 // -q, --quiet: the terminal face says the verdict alone
+    std::optional<std::string> label;   // --label TEXT: the board's own identity, into its record
 
     // --all or --watch: every converter programmed by a run of its own.
     bool Bench() const { return all || watch; }
@@ -36,7 +38,8 @@ struct ParsedOptions {
 // Reads the arguments (without argument 0). A value follows its option as the next argument
 // or after "=" ("--serial=S"). An unknown option, an option given twice, an option without
 // its value, a value given to an option that takes none and an option that means nothing
-// beside --list are refused; "--" ends the options.
+// beside --list are refused; "--" ends the options. The whole line is judged before --help or
+// --version is answered: a refusal anywhere on it wins.
 ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments);
 
 }  // namespace bw

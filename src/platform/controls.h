@@ -52,6 +52,10 @@ class TControl : public TComponent {
     PixelRect LayoutBounds() const { return layout_; }
     void SetFont(const FontSpec& font);
     const FontSpec& Font() const { return font_; }
+    // Shows or hides the control (a form has its own, which also centres it).
+    void SetVisible(bool on) {
+        if (peer_) peer_->SetVisible(on);
+    }
     bool TabStop() const { return false; }  // no control of this tool is a Tab stop
     // Paints the control at once, without waiting for the message loop.
     void Repaint();

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "record/run_code.h"
+
 namespace bw {
 namespace {
 
@@ -53,6 +55,13 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
 }
 
+// The texts shown, and for a cancelled run the line that names how it was cancelled.
+std::string MessageOf(const RunRecord& r) {
+    std::vector<std::string> lines = r.texts;
+    if (!r.cancellation.empty()) lines.push_back(r.cancellation);
+    return JoinedTexts(lines);
+}
+
 }  // namespace
 
 std::string IsoUtc(std::int64_t utc_ms) {
@@ -82,8 +91,10 @@ std::string RecordLine(const RunRecord& r) {
         {"firmware", FirmwareJson(r.firmware)},
         {"mode", r.mode == RunMode::kFast ? "fast" : "normal"},
         {"result", ResultName(r.result)},
-        {"message", JoinedTexts(r.texts)},
+        {"message", MessageOf(r)},
         {"pages", r.pages},
+        {"code", RunCode(r.result, r.stage, r.texts)},
+        {"label", Nullable(r.label)},
     };
     // Bytes that are no UTF-8 (a device's name as it reported it) are replaced, never dropped
     // silently into an unreadable line.

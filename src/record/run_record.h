@@ -27,8 +27,11 @@ struct RunRecord {
     std::optional<FirmwareFacts> firmware;  // none when the file could not be opened
     RunMode mode = RunMode::kNormal;
     RunResult result = RunResult::kFailed;
+    RunStage stage = RunStage::kFile;
     std::vector<std::string> texts;  // the messages that ended the run
+    std::string cancellation;        // a cancelled run: the line that names how
     int pages = 0;
+    std::optional<std::string> label;  // the board's own identity, as given with --label
 };
 
 // The record as one line of JSON, with its line break.

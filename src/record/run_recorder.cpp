@@ -44,8 +44,11 @@ RunRecord RunRecorder::Build(const Outcome& outcome) const {
     record.firmware = ReadFirmwareFacts(subject_.firmware_path);
     record.mode = subject_.mode;
     record.result = outcome.result;
+    record.stage = outcome.stage;
     record.texts = outcome.texts;
+    record.cancellation = outcome.cancellation;
     record.pages = outcome.pages_confirmed;
+    record.label = subject_.label;
     return record;
 }
 

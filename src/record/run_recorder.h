@@ -3,6 +3,7 @@
 // moment its outcome is settled.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "record/run_record.h"
@@ -16,6 +17,7 @@ struct RunSubject {
     ConverterFacts converter;
     std::string firmware_path;
     RunMode mode = RunMode::kNormal;
+    std::optional<std::string> label;  // --label TEXT
 };
 
 class RunRecorder {

@@ -19,6 +19,8 @@ struct Outcome {
     RunStage stage = RunStage::kFile;
     // The texts of the messages that ended the run, in the order shown ("" for none).
     std::vector<std::string> texts;
+    // A cancelled run: the line that names how ("Abgebrochen: Signal SIGINT").
+    std::string cancellation;
     // Page frames the board confirmed with a good status.
     int pages_confirmed = 0;
     // A failure inside the serial component abandoned the run at the failing call: its owner

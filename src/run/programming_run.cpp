@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "platform/system_api.h"
 #include "run/board_stages.h"
+#include "run/cancellation.h"
 #include "run/file_stage.h"
 #include "run/run_endings.h"
 #include "run/run_port_errors.h"
@@ -42,6 +43,7 @@ Outcome ProgramBoard(const RunRequest& request) {
         run.outcome.abandoned = true;
         run.Settle(RunResult::kFailed, run.ShownTexts(), run.FirstShownMs());
     } catch (const ProcessHalt&) {
+        run.outcome.cancellation = CancellationOfHalt();
         run.Settle(RunResult::kCancelled, run.ShownTexts());
         throw;
     }

@@ -49,7 +49,9 @@ constexpr const char* kHelp =
     "  -h, --help        diesen Text zeigen\n"
     "Die Optionen des Programms (--serial, --port, --list, --fast, ...) stehen in \"args\"\n"
     "des Szenarios. Exit-Status: 0 das Szenario lief, 2 Szenario oder Aufruf unbrauchbar,\n"
-    "1 interner Fehler; der Exit-Status des simulierten Programms steht im Ereignis \"exit\".\n";
+    "1 interner Fehler; der Exit-Status des simulierten Programms steht im Ereignis \"exit\",\n"
+    "mit --text ist er der Exit-Status von brennwerk-sim. Ohne --log schreibt eine Bank ihre\n"
+    "Protokolle nach $XDG_STATE_HOME/brennwerk-sim/runs.jsonl, nie in die echten.\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "brennwerk-sim: " << problem << "\n" << kUsage;
@@ -140,6 +142,8 @@ int main(int argc, char** argv) {
         }
         // Cut short by Ctrl-C or SIGTERM: the scenario did not run to its end.
         if (interrupts && interrupts->Signal() != 0) return 128 + interrupts->Signal();
+        // The terminal face ends as the real program would, so a script sees its code.
+        if (cl.options.text) return r.terminal_status.value_or(r.exit_code.value_or(kRan));
         return kRan;
     });
 }

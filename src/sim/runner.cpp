@@ -118,7 +118,8 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     std::ostream& text_out = options.text_out ? *options.text_out : unseen;
     if (parsed.options.list) return ListRun(pc, parsed.options, text_out, text_err, log);
     if ((parsed.options.all || parsed.options.watch) && !parsed.options.log) {
-        parsed.options.log = LinuxStateRunLog();  // the host user's state folder
+        // A folder of the simulator's own: simulated runs are no production records.
+        parsed.options.log = LinuxStateRunLog(kSimStateFolder);
         if (!parsed.options.log) return UsageErrorRun(pc, StateLogRefusal(), log);
     }
     if (parsed.options.log && !OpenLinuxAppendFile(*parsed.options.log))
@@ -187,7 +188,8 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
 
     int code = 0;
     try {
-        code = RunProgramWindow(parsed.options);
+        code = RunProgramWindow(parsed.options,
+                                TerminalParts{text_face ? &console : nullptr, nullptr});
     } catch (const ProcessHalt& halt) {
         code = halt.code;
     }

@@ -169,7 +169,7 @@ std::unique_ptr<AppendFile> SimFiles::OpenAppend(const std::string& path) {
 }
 
 std::optional<std::string> SimFiles::StateRunLog() {
-    return LinuxStateRunLog();
+    return LinuxStateRunLog(kSimStateFolder);
 }
 
 std::int64_t SimProcess::UtcNowMs() const {

@@ -1,6 +1,7 @@
 #include "tray/row_view.h"
 
 #include "platform/application.h"
+#include "platform/system_api.h"
 #include "window/feedback.h"
 
 namespace bw {
@@ -13,15 +14,23 @@ void OnGuiThread(std::function<void()> fn) {
     Application->Post(std::move(fn));
 }
 
+void RowView::Tick() {
+    row_.SetElapsed(sys::ClockMs() - started_ms_);
+}
+
 void RowView::Begin() {
     OnGuiThread([this] {
         row_.SetProgress(0);
         row_.SetStage("");
+        Tick();
     });
 }
 
 void RowView::SetStage(const std::string& text) {
-    OnGuiThread([this, text] { row_.SetStage(text); });
+    OnGuiThread([this, text] {
+        row_.SetStage(text);
+        Tick();
+    });
 }
 
 void RowView::RepaintStage() {
@@ -29,7 +38,10 @@ void RowView::RepaintStage() {
 }
 
 void RowView::SetProgress(int position) {
-    OnGuiThread([this, position] { row_.SetProgress(position); });
+    OnGuiThread([this, position] {
+        row_.SetProgress(position);
+        Tick();
+    });
 }
 
 void RowView::SetLamp(Lamp lamp, bool on) {
@@ -40,9 +52,9 @@ void RowView::Beep() {
     OnGuiThread([] { bw::Beep(); });
 }
 
-void RowView::ShowError(const std::string& text) {
-    OnGuiThread([this, text] { row_.SetStage(text); });
-}
+// The row's outcome says the failure, once, when the run has ended (a terminal's pipe would
+// otherwise get it twice: as a stage and as the outcome).
+void RowView::ShowError(const std::string& /*text*/) {}
 
 void RowView::ShowInformation(const std::string& text) {
     OnGuiThread([this, text] { row_.SetStage(text); });

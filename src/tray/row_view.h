@@ -1,20 +1,20 @@
 #pragma once
 // A run's view in a bench: its row. Nothing modal: what a single run says in a message box,
 // the row shows, with the beep on a failure. The run calls it from its own task; every change
-// is handed to the GUI thread, where the row's controls live.
+// is handed to the GUI thread, where the row lives.
 
 #include <string>
 #include <vector>
 
 #include "run/run_view.h"
+#include "tray/bench_face.h"
 #include "tray/port_events.h"
-#include "tray/tray_row.h"
 
 namespace bw {
 
 class RowView : public RunView {
   public:
-    RowView(TrayRow& row, PortEvents& port_events) : row_(row), port_events_(port_events) {}
+    RowView(BenchRow& row, PortEvents& port_events) : row_(row), port_events_(port_events) {}
 
     void Begin() override;
     void SetStage(const std::string& text) override;
@@ -31,9 +31,15 @@ class RowView : public RunView {
     void ShowInformation(const std::string& text) override;
     void Finish() override {}
 
+    // When the row's run started, on the platform's clock.
+    void Started(double at_ms) { started_ms_ = at_ms; }
+
   private:
-    TrayRow& row_;
+    void Tick();  // the row's elapsed time, with each change it shows
+
+    BenchRow& row_;
     PortEvents& port_events_;
+    double started_ms_ = 0;
 };
 
 // Runs `fn` on the GUI thread (at once when called there) and returns when it has run.

@@ -7,6 +7,7 @@
 #include "platform/comport.h"
 #include "platform/platform.h"
 #include "platform/strands.h"
+#include "platform/system_api.h"
 #include "ports/port_names.h"
 #include "ports/port_search.h"
 #include "record/run_record.h"
@@ -19,13 +20,12 @@
 namespace bw {
 namespace {
 
-constexpr int kWindowWidth96 = 780;
-constexpr int kTitleAndBorder96 = 46;
 // Without notices of the system, a watching bench looks for new converters this often.
 constexpr int kRescanMs = 1000;
 constexpr const char* kNoConverter = "USB-Port der LCD-Platine nicht gefunden!";
 constexpr const char* kCancelled = "abgebrochen";
 constexpr const char* kNotRecorded = "Das Protokoll des Laufs konnte nicht geschrieben werden!";
+constexpr const char* kWaiting = "Warte auf USB-Seriell-Wandler …";
 
 // Closing lowers DTR and RTS; a port the converter has left fails quietly.
 void ClosePort(TComPort& port) {
@@ -39,7 +39,7 @@ void ClosePort(TComPort& port) {
 
 struct Tray::Lane {
     FoundConverter converter;
-    std::unique_ptr<TrayRow> row;
+    std::unique_ptr<BenchRow> row;
     std::unique_ptr<RowView> view;
     PortEvents port_events;
     std::unique_ptr<TComPort> port;
@@ -47,64 +47,105 @@ struct Tray::Lane {
     Outcome outcome;
     bool recorded = true;
     bool running = false;
+    bool cancelled = false;  // its run was cut short by a halt
 };
 
-Tray::Tray(TForm& form, TLabel& summary, TraySettings settings)
-    : form_(form), summary_(summary), settings_(std::move(settings)) {}
+Tray::Tray(BenchFace& face, TraySettings settings) : face_(face), settings_(std::move(settings)) {}
 
 Tray::~Tray() = default;
 
-std::string Tray::SummaryText(int succeeded, int failed) {
-    return std::to_string(succeeded) + " erfolgreich, " + std::to_string(failed) + " Fehler";
+std::string Tray::SummaryText(int succeeded, int failed, int cancelled) {
+    std::string text =
+        std::to_string(succeeded) + " erfolgreich, " + std::to_string(failed) + " Fehler";
+    if (cancelled > 0) text += ", " + std::to_string(cancelled) + " abgebrochen";
+    return text;
+}
+
+std::string Tray::Summary() const {
+    return SummaryText(succeeded_ - round_start_.succeeded, failed_ - round_start_.failed,
+                       cancelled_ - round_start_.cancelled);
 }
 
 int Tray::Run() {
-    summary_.SetCaption("Protokoll: " + settings_.log_path);
-    const std::vector<FoundConverter> found = ScanConverters(settings_.filter);
-    if (found.empty() && !settings_.watch) {
-        Beep();
-        summary_.SetCaption(kNoConverter);
-        return 1;
-    }
-    if (!found.empty()) PlayAlertTone();
+    face_.Announce("Protokoll: " + settings_.log_path);
     Strands runs;
     runs_ = &runs;
     bool finished = true;
     bool between_runs = false;
     std::exception_ptr halt;
     try {
-        for (const FoundConverter& c : found) Take(c);
-        finished = WaitForRuns();
+        StartRound();
+        finished = Serve();
     } catch (const ProcessHalt&) {
         halt = std::current_exception();
-        between_runs = std::none_of(lanes_.begin(), lanes_.end(),
-                                    [](const auto& lane) { return lane->running; });
+        between_runs = !AnyRunning();
     }
     runs.JoinAll();
     runs_ = nullptr;
     CloseAll();
     if (halt) {
-        // Watching, a signal is the bench's normal end: between runs its verdict stands; a run it
-        // cancels makes it 1.
-        if (settings_.watch && Application->Halted() == HaltReason::Terminated) {
-            Application->TakeHaltAsEnd(between_runs ? Verdict() : 1);
-            summary_.SetCaption(SummaryText(succeeded_, failed_));
+        MarkCancelled();
+        if (Application->Halted() == HaltReason::Terminated) {
+            // A signal between runs is the bench's normal end (its verdict stands); watching, a
+            // run it cancels makes it 1; a round it cuts short ends with the signal's code.
+            face_.RoundEnded(Summary());
+            if (between_runs)
+                Application->TakeHaltAsEnd(Verdict());
+            else if (settings_.watch)
+                Application->TakeHaltAsEnd(1);
         }
         std::rethrow_exception(halt);
     }
     if (!finished) return 1;
-    summary_.SetCaption(SummaryText(succeeded_, failed_));
     return Verdict();
 }
 
 int Tray::Verdict() const {
-    return failed_ == 0 && (succeeded_ > 0 || settings_.watch) ? 0 : 1;
+    const bool clean = failed_ == 0 && cancelled_ == 0 && !none_found_;
+    return clean && (succeeded_ > 0 || settings_.watch) ? 0 : 1;
 }
 
-// Runs the window's messages while runs go on (watching: until the window is closed). False
-// when the window closed during a run: the application halts, which cancels every run, as a
-// signal would, and the bench ends with 1.
-bool Tray::WaitForRuns() {
+bool Tray::AnyRunning() const {
+    return std::any_of(lanes_.begin(), lanes_.end(),
+                       [](const auto& lane) { return lane->running; });
+}
+
+// A round begins: its summary counts from here; no next round while it runs.
+void Tray::BeginRound() {
+    round_open_ = true;
+    round_start_ = {succeeded_, failed_, cancelled_};
+    face_.OfferNextRound(false);
+}
+
+void Tray::StartRound() {
+    BeginRound();
+    taken_.clear();  // a new round takes every converter found, plugged in anew or not
+    const std::vector<FoundConverter> found = ScanConverters(settings_.filter);
+    round_found_ = !found.empty();
+    if (found.empty()) {
+        if (!settings_.watch) {
+            none_found_ = true;
+            face_.NoConverter(kNoConverter);
+        }
+        return;
+    }
+    PlayAlertTone();
+    for (const FoundConverter& c : found) Take(c);
+}
+
+// Every run of the round has ended: its summary, and the next round offered where it can be.
+void Tray::RoundOver() {
+    round_open_ = false;
+    if (round_found_) face_.RoundEnded(Summary());
+    face_.OfferNextRound(true);
+    if (settings_.watch) face_.Announce(kWaiting);
+}
+
+// Runs the window's messages while runs go on, and between rounds until the window is closed
+// (where nobody can start another round: until the round has ended). False when the window
+// closed during a run: the application halts, which cancels every run, as a signal would, and
+// the bench ends with 1.
+bool Tray::Serve() {
     DeviceArrivals* arrivals = settings_.watch ? Services().arrivals : nullptr;
     const DeviceArrivals::Id listening =
         arrivals ? arrivals->Subscribe([this](const DeviceChange&) { Rescan(); }) : 0;
@@ -121,15 +162,29 @@ bool Tray::WaitForRuns() {
             if (arrivals) arrivals->Unsubscribe(id);
         }
     } unsubscribe{arrivals, listening};
-    while (!Application->Terminated() && (runs_->Busy() || settings_.watch))
+    for (;;) {
+        if (runs_->Busy()) {
+            if (Application->Terminated()) {
+                Application->Halt(HaltReason::ProcessExit, 1);
+                return false;
+            }
+            Application->HandleMessage();
+            continue;
+        }
+        if (round_open_) RoundOver();
+        if (!face_.WaitsAfterRound() && !settings_.watch) return true;
+        if (Application->Terminated()) return true;
+        if (next_round_) {
+            next_round_ = false;
+            StartRound();
+            continue;
+        }
         Application->HandleMessage();
-    if (!runs_->Busy()) return true;
-    Application->Halt(HaltReason::ProcessExit, 1);
-    return false;
+    }
 }
 
 Tray::Lane& Tray::LaneFor(const FoundConverter& converter) {
-    // A converter plugged in again on its port takes its old row.
+    // A converter on a port that had a row before (plugged in again, the next round) takes it.
     for (auto& lane : lanes_)
         if (!lane->running && lane->converter.facts.port == converter.facts.port &&
             !converter.facts.port.empty()) {
@@ -138,27 +193,29 @@ Tray::Lane& Tray::LaneFor(const FoundConverter& converter) {
         }
     auto lane = std::make_unique<Lane>();
     lane->converter = converter;
-    lane->row = std::make_unique<TrayRow>(form_, static_cast<int>(lanes_.size()), converter.facts);
+    lane->row = face_.AddRow(static_cast<int>(lanes_.size()), converter.facts);
     lane->view = std::make_unique<RowView>(*lane->row, lane->port_events);
     lanes_.push_back(std::move(lane));
-    Layout();
     return *lanes_.back();
 }
 
 void Tray::Take(const FoundConverter& converter) {
+    if (!round_open_) BeginRound();  // watching: a converter plugged in after a round
     taken_.insert(converter.device_name);
     Lane& lane = LaneFor(converter);
-    lane.row->Retitle(converter.facts);
+    lane.row->Restart(converter.facts);
+    lane.cancelled = false;
     if (!converter.failure.empty()) return Refused(lane, converter.failure);
     if (!OpenPortOf(lane)) return Refused(lane, lane.port_failure);
     lane.running = true;
+    lane.view->Started(sys::ClockMs());
     runs_->Start([this, &lane] { RunOn(lane); });
 }
 
 void Tray::Refused(Lane& lane, const std::string& text) {
     ++failed_;
     Beep();
-    lane.row->ShowOutcome(false, text);
+    lane.row->ShowOutcome(RowOutcome::kFailed, text);
 }
 
 bool Tray::OpenPortOf(Lane& lane) {
@@ -198,14 +255,15 @@ void Tray::RunOn(Lane& lane) {
         .view = *lane.view,
         .mode = settings_.mode,
     };
-    const RunRecorder recorder(settings_.log_path,
-                               RunSubject{settings_.program, lane.converter.facts,
-                                          settings_.firmware_path, settings_.mode});
+    const RunRecorder recorder(
+        settings_.log_path, RunSubject{settings_.program, lane.converter.facts,
+                                       settings_.firmware_path, settings_.mode, settings_.label});
     request.settled = [&](const Outcome& outcome) { lane.recorded = recorder.Record(outcome); };
     try {
         lane.outcome = ProgramBoard(request);
     } catch (const ProcessHalt&) {
         lane.outcome.result = RunResult::kCancelled;
+        lane.cancelled = true;
         lane.running = false;
         return;  // the halt closes the ports
     }
@@ -219,7 +277,24 @@ void Tray::Ended(Lane& lane) {
     if (!lane.recorded) text += (text.empty() ? "" : "\n") + std::string(kNotRecorded);
     const bool succeeded = lane.outcome.Succeeded() && lane.recorded;
     ++(succeeded ? succeeded_ : failed_);
-    lane.row->ShowOutcome(succeeded, text.empty() ? kCancelled : text);
+    lane.row->ShowOutcome(succeeded ? RowOutcome::kSucceeded : RowOutcome::kFailed,
+                          text.empty() ? kCancelled : text);
+}
+
+void Tray::RequestNextRound() {
+    next_round_ = true;
+    // The loop that waits between rounds is to see it now, not at the next timer or event.
+    if (Application) Application->PostAsync([] {});
+}
+
+// The rows of the runs a halt cut short say so.
+void Tray::MarkCancelled() {
+    for (auto& lane : lanes_) {
+        if (!lane->cancelled) continue;
+        lane->cancelled = false;
+        ++cancelled_;
+        lane->row->ShowOutcome(RowOutcome::kCancelled, kCancelled);
+    }
 }
 
 // Watching: each converter that has appeared since is programmed once; one that has gone may
@@ -233,18 +308,16 @@ void Tray::Rescan() {
         const bool busy = std::any_of(lanes_.begin(), lanes_.end(), [&](const auto& lane) {
             return lane->running && lane->converter.facts.port == c.facts.port;
         });
-        if (!taken_.count(c.device_name) && !busy) Take(c);
+        if (!taken_.count(c.device_name) && !busy) {
+            round_found_ = true;
+            Take(c);
+        }
     }
 }
 
 void Tray::CloseAll() {
     for (auto& lane : lanes_)
         if (lane->port) ClosePort(*lane->port);
-}
-
-void Tray::Layout() {
-    form_.SetOuterSizeAt96(kWindowWidth96,
-                           TrayRow::HeightOf(static_cast<int>(lanes_.size())) + kTitleAndBorder96);
 }
 
 }  // namespace bw

@@ -1,16 +1,18 @@
 #pragma once
 // A bench: every converter found is programmed by its own run on its own port, side by side,
-// each shown in its row of the window; watching, so is each converter plugged in later. Each
-// run leaves its record. Nothing modal opens.
+// each shown in its row; watching, so is each converter plugged in later. Each run leaves its
+// record. Nothing modal opens. A round ends when each of its runs has ended; where the operator
+// can, the next round (the next tray of boards on the same converters) starts when asked for.
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
 #include "ports/converter_scan.h"
 #include "run/outcome.h"
+#include "tray/bench_face.h"
 
 namespace bw {
 
@@ -23,30 +25,35 @@ struct TraySettings {
     bool watch = false;    // also the converters plugged in later, until the window closes
     std::string program;   // the version as the caption shows it
     std::string firmware_path;
+    std::optional<std::string> label;  // into every record
 };
 
 class Tray {
   public:
-    // `summary`: the window's own status text, which names the log at the start and sums the
-    // runs up at the end.
-    Tray(TForm& form, TLabel& summary, TraySettings settings);
+    Tray(BenchFace& face, TraySettings settings);
     ~Tray();
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;
 
-    // Programs the converters and returns the exit code once every run has ended (watching:
-    // once the window is closed between runs): 0 when every run succeeded, 1 when one failed,
-    // a converter could not be used, or none was found. The window closed during a run cancels
-    // every run (the application halts) and gives 1; a halt (a signal) passes through once every
-    // run has ended.
+    // Programs the converters and returns the exit code once the bench is over: after its round
+    // where nobody can start another, else when the window is closed between runs. 0 when every
+    // run since the start succeeded, 1 when one failed or was cancelled, a converter could not
+    // be used, or a round found none. The window closed during a run cancels every run (the
+    // application halts) and gives 1; a halt (a signal) passes through once every run has ended.
     int Run();
 
-    // "3 erfolgreich, 1 Fehler"
-    static std::string SummaryText(int succeeded, int failed);
+    // The operator asks for the next round (the search button, Enter): it starts once every run
+    // of this one has ended.
+    void RequestNextRound();
+
+    // "3 erfolgreich, 1 Fehler" (", 1 abgebrochen" when runs were cancelled)
+    static std::string SummaryText(int succeeded, int failed, int cancelled = 0);
 
   private:
     struct Lane;
 
+    void BeginRound();
+    void StartRound();
     void Take(const FoundConverter& converter);
     Lane& LaneFor(const FoundConverter& converter);
     bool OpenPortOf(Lane& lane);
@@ -54,18 +61,28 @@ class Tray {
     void Ended(Lane& lane);
     void Refused(Lane& lane, const std::string& text);
     void Rescan();
-    bool WaitForRuns();
+    bool Serve();
+    void RoundOver();
+    void MarkCancelled();
     void CloseAll();
-    void Layout();
+    bool AnyRunning() const;
     int Verdict() const;  // the exit code of the runs so far
+    std::string Summary() const;
 
-    TForm& form_;
-    TLabel& summary_;
+    BenchFace& face_;
     TraySettings settings_;
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::set<std::string> taken_;  // device names programmed while plugged in
     int succeeded_ = 0;
     int failed_ = 0;
+    int cancelled_ = 0;
+    struct Counts {
+        int succeeded = 0, failed = 0, cancelled = 0;
+    } round_start_;             // the counts when the round began
+    bool none_found_ = false;   // a round found no converter
+    bool round_found_ = false;  // this round has converters
+    bool round_open_ = false;   // a round's runs go on, or its end is not yet told
+    bool next_round_ = false;
     Strands* runs_ = nullptr;  // while Run runs
 };
 

@@ -82,12 +82,18 @@ class BenchRuns : public ::testing::Test {
 
     std::string LogPath() const { return (dir_ / "runs.jsonl").string(); }
 
+    // The window of a bench stays after its round until it is closed: an operator who closes
+    // it once every run has long ended, unless the scenario has an operator of its own.
     sim::RunResult Run(json scenario, std::vector<std::string> args) {
         args.push_back("--log");
         args.push_back(LogPath());
         scenario["args"] = args;
+        if (!scenario.contains("operator"))
+            scenario["operator"] = {{{"at", kClosedAfterTheRound}, {"do", "close"}}};
         return Simulate(scenario);
     }
+
+    static constexpr double kClosedAfterTheRound = 300000;
 
     std::map<std::string, json> RecordsByPort() const { return RecordsByPortIn(LogPath()); }
 
@@ -269,11 +275,70 @@ TEST_F(BenchRuns, AnUnplugFailsThatRunAloneWithThePortErrorOnce) {
     EXPECT_EQ(records.at("COM8")["duration_ms"], records.at("COM5")["duration_ms"]);
 }
 
-TEST_F(BenchRuns, NoConverterEndsAtOnceWithOneLineAndNothingOpened) {
-    const sim::RunResult r = Run(Bench(kThree), {"--all", "--serial", "NOSUCH00"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(EventsOf(r, "port").empty());
-    EXPECT_EQ(EventsOf(r, "exit").front()["t"], 1000.0);
+// No converter: the window says so and stays for the next round (closed: 1); the terminal
+// face says so on the error stream with what to do and ends at once.
+TEST_F(BenchRuns, NoConverterIsSaidAndNothingOpened) {
+    const sim::RunResult window = Run(Bench(kThree), {"--all", "--serial", "NOSUCH00"});
+    EXPECT_EQ(window.exit_code, 1);
+    EXPECT_TRUE(EventsOf(window, "port").empty());
+    EXPECT_EQ(EventsOf(window, "label").back()["text"], "USB-Port der LCD-Platine nicht gefunden!");
+    EXPECT_EQ(EventsOf(window, "exit").front()["t"], kClosedAfterTheRound);
+
+    json scenario = Bench(kThree);
+    scenario["args"] = {"--all", "--text", "--serial", "NOSUCH00", "--log", LogPath()};
+    std::ostringstream out, err;
+    sim::RunOptions options;
+    options.text = true;
+    options.text_out = &out;
+    options.text_err = &err;
+    const sim::RunResult text = sim::RunScenario(scenario, BW_SOURCE_DIR "/examples", options);
+    EXPECT_EQ(text.terminal_status, 1);
+    EXPECT_EQ(EventsOf(text, "exit").front()["t"], 1000.0);
+    EXPECT_EQ(out.str().find("nicht gefunden"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("Fehler: USB-Port der LCD-Platine nicht gefunden!\nAbhilfe: "),
+              std::string::npos)
+        << err.str();
+}
+
+// The next tray: after its round the window stays, every row with its outcome; "suchen" starts
+// the next round on every converter found then, each run with a new record; closed, the exit
+// code is that of every run since the start.
+TEST_F(BenchRuns, SearchStartsTheNextRoundAndTheCloseEndsIt) {
+    json scenario = Bench(kThree);
+    scenario["operator"] = {{{"at", 150000}, {"do", "suchen"}}, {{"at", 400000}, {"do", "close"}}};
+    const sim::RunResult r = Run(scenario, {"--all"});
+    EXPECT_EQ(r.end_state, "ended");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(RecordCount(), 6u);
+    for (const char* port : {"COM5", "COM7", "COM8"}) {
+        std::vector<double> opened;
+        for (const json& e : OnPort(r, "port", port))
+            if (e["action"] == "open") opened.push_back(e["t"]);
+        ASSERT_EQ(opened.size(), 2u) << port;
+        EXPECT_GE(opened[1], 150000.0) << port;
+    }
+    std::vector<std::string> summaries;
+    for (const json& e : EventsOf(r, "label"))
+        if (!e.contains("port") && e["text"] == "3 erfolgreich, 0 Fehler")
+            summaries.push_back(e["text"]);
+    EXPECT_EQ(summaries.size(), 2u) << "each round sums itself up";
+    // The search button is out of use while a round runs, in use after it.
+    std::vector<bool> offered;
+    for (const json& e : EventsOf(r, "enabled"))
+        if (e["control"] == "SuchenButton") offered.push_back(e["value"]);
+    EXPECT_EQ(offered, (std::vector<bool>{false, true, false, true}));
+}
+
+// A failed row's lamps are off once its port is closed; its outcome lamp is red.
+TEST_F(BenchRuns, AFailedRowShowsItsPortClosed) {
+    json scenario = Bench(kThree);
+    scenario["boards"] = {{"COM7", {{"cts", "sticks"}}}};
+    const sim::RunResult r = Run(scenario, {"--all"});
+    std::map<std::string, std::string> last;
+    for (const json& e : OnPort(r, "panel", "COM7")) last[e["name"]] = e["color"];
+    EXPECT_EQ(last["ResetPanel"], "clGreen");
+    EXPECT_EQ(last["ModePanel"], "clGreen");
+    EXPECT_EQ(last["OutcomePanel"], "$000000FF");
 }
 
 // Watching: a converter plugged in later is programmed once; unplugged during its run, that run
@@ -306,7 +371,11 @@ TEST_F(BenchRuns, WatchProgramsConvertersPluggedInLater) {
     EXPECT_EQ(records[0]["message"].get<std::string>().rfind("ComPortError:  COM9 !", 0), 0u);
     EXPECT_EQ(records[1]["result"], "ok");
     EXPECT_EQ(records[2]["result"], "ok");
-    EXPECT_EQ(EventsOf(r, "label").back()["text"], "2 erfolgreich, 1 Fehler");
+    // Once every run has ended: the summary, then that it waits for the next converter.
+    const std::vector<json> labels = EventsOf(r, "label");
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels[labels.size() - 2]["text"], "2 erfolgreich, 1 Fehler");
+    EXPECT_EQ(labels.back()["text"], "Warte auf USB-Seriell-Wandler …");
 }
 
 TEST_F(BenchRuns, WatchClosedBetweenRunsEndsWithZeroAndDuringARunCancelsIt) {
@@ -361,7 +430,8 @@ TEST_F(BenchRuns, WithoutLogTheRecordsGoToTheStateFolder) {
     const sim::RunResult r = Simulate(scenario);
     saved ? ::setenv("XDG_STATE_HOME", before.c_str(), 1) : ::unsetenv("XDG_STATE_HOME");
 
-    const std::string path = (dir_ / "brennwerk" / "runs.jsonl").string();
+    // The simulator's own folder: a simulated PC's runs are no production records.
+    const std::string path = (dir_ / "brennwerk-sim" / "runs.jsonl").string();
     EXPECT_EQ(EventsOf(r, "label").front()["text"], "Protokoll: " + path);
     EXPECT_EQ(RecordsByPortIn(path).at("COM5")["result"], "ok");
 }

@@ -249,7 +249,49 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramOptionCases,
                                                 Action::Refuse,
                                                 kNone,
                                                 {},
-                                                "\"--port\" braucht einen Wert"}));
+                                                "\"--port\" braucht einen Wert"},
+                                           // The whole line is judged before --help answers.
+                                           Case{{"--help", "--bogus"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "unbekannte Option \"--bogus\""},
+                                           Case{{"-V", "--text", "--text"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "\"--text\" ist doppelt"},
+                                           Case{{"--label", "x\x1b[2J"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "--label braucht 1 bis 64"},
+                                           Case{{"--label", std::string(65, 'x')},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "--label braucht 1 bis 64"},
+                                           Case{{"--label",
+                                                 "\xc2\x9b"
+                                                 "31m"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "--label braucht 1 bis 64"},
+                                           Case{{"-q", "-v"},
+                                                Action::Refuse,
+                                                kNone,
+                                                {},
+                                                "passen nicht zusammen"}));
+
+// A label of up to 64 printable characters, umlauts included, and quiet go through.
+TEST(ProgramOptions, LabelAndQuiet) {
+    const ParsedOptions parsed =
+        ParseProgramOptions({"--label", "Platine Ä-" + std::string(54, '7'), "-q", "--all"});
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.refusal;
+    EXPECT_EQ(parsed.options.label, "Platine Ä-" + std::string(54, '7'));
+    EXPECT_TRUE(parsed.options.quiet);
+}
 
 // What the program starts from its options: a bench with --all or --watch, and the search's
 // filter from --serial and --port (empty where they are not given).

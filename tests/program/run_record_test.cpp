@@ -83,6 +83,7 @@ struct EndingCase {
     const char* message;
     int pages;
     std::optional<int> exit_code;  // none: the window stays (a run abandoned by a port failure)
+    const char* code;              // how it ended, for scripts
 };
 
 class RunRecordEndings : public RunRecords, public ::testing::WithParamInterface<EndingCase> {};
@@ -96,6 +97,8 @@ TEST_P(RunRecordEndings, SayHowTheRunEnded) {
     EXPECT_EQ(records[0]["result"], c.result);
     EXPECT_EQ(records[0]["message"], c.message);
     EXPECT_EQ(records[0]["pages"], c.pages);
+    EXPECT_EQ(records[0]["code"], c.code);
+    EXPECT_EQ(records[0]["label"], nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,38 +109,119 @@ INSTANTIATE_TEST_SUITE_P(
                    "failed",
                    "Datei \"Firmware.mot\" kann nicht geöffnet werden!",
                    0,
-                   1},
+                   1,
+                   "firmware_unreadable"},
         EndingCase{"NoResetEcho",
                    {{"board", {{"dsr", "off"}}}},
                    "failed",
                    "Keine Rückmeldung vom \"Reset\"-Befehl \"ein\" erhalten!\n\n        "
                    "Datenübertragung abgebrochen!",
                    0,
-                   1},
-        EndingCase{
-            "IdRejected", {{"board", {{"id", "neither"}}}}, "failed", "ID nicht abgestimmt!", 0, 1},
+                   1,
+                   "reset_no_echo"},
+        EndingCase{"IdRejected",
+                   {{"board", {{"id", "neither"}}}},
+                   "failed",
+                   "ID nicht abgestimmt!",
+                   0,
+                   1,
+                   "id_rejected"},
         EndingCase{"SecondPageRejected",
                    {{"board", {{"status_replies", {{"4", "9000"}}}}}},
                    "failed",
                    "Flash programmieren mit Fehler beendet!!",
                    1,
-                   1},
-        EndingCase{"ModeEchoStuck", {{"board", {{"cts", "sticks"}}}}, "failed", "", 136, 1},
+                   1,
+                   "program_failed"},
+        EndingCase{"ModeEchoStuck",
+                   {{"board", {{"cts", "sticks"}}}},
+                   "failed",
+                   "",
+                   136,
+                   1,
+                   "mode_still_on"},
         EndingCase{"Unplugged",
                    {{"board", {{"faults", {{{"after_tx_bytes", 40}, {"kind", "unplug"}}}}}}},
                    "failed",
                    "ComPortError:  COM5 !",
                    0,
-                   std::nullopt},
+                   std::nullopt,
+                   "port_error"},
         // The window closed in the middle of the code flash: the port goes with it, the run
-        // fails at its next call, and its record says it was cancelled, with no text of its own.
+        // fails at its next call, and its record says it was cancelled by the close, with no
+        // text of its own.
         EndingCase{"WindowClosed",
                    {{"operator", {{{"at", 30000}, {"do", "close"}}}}},
                    "cancelled",
-                   "",
+                   "Abgebrochen: Fenster geschlossen",
                    26,
-                   1}),
+                   1,
+                   "cancelled"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --label puts the board's own identity into its record, as given.
+TEST_F(RunRecords, ALabelNamesTheBoard) {
+    json scenario = json::object();
+    scenario["args"] = json::array({"--log", path_.string(), "--label", "LCD-0042 Ä"});
+    Simulate(scenario);
+    const std::vector<json> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["label"], "LCD-0042 Ä");
+    EXPECT_EQ(records[0]["code"], "ok");
+}
+
+// Every text a run can end with has its code; the reader's own texts are a damaged file.
+TEST(RunRecordFields, CodeOfEachEnding) {
+    struct Case {
+        RunResult result;
+        RunStage stage;
+        std::vector<std::string> texts;
+        const char* code;
+    };
+    const Case cases[] = {
+        {RunResult::kSucceeded,
+         RunStage::kModeRelease,
+         {"Programmierung erfolgreich beendet!"},
+         "ok"},
+        {RunResult::kFailed, RunStage::kFile, {"Checksummen-Fehler!"}, "firmware_damaged"},
+        {RunResult::kFailed, RunStage::kFile, {"Unerwartetes Dateiende!"}, "firmware_damaged"},
+        {RunResult::kFailed,
+         RunStage::kFile,
+         {"Firmware.mot ist nicht die erwartete Firmware!\nSHA-256: 00"},
+         "firmware_mismatch"},
+        {RunResult::kFailed,
+         RunStage::kBootMode,
+         {"Keine Rückmeldung vom \"Mode\"-Befehl erhalten!"},
+         "mode_no_echo"},
+        {RunResult::kFailed,
+         RunStage::kLink,
+         {"Daten senden konnte nicht ausgeführt werden!  Fehlercode 19"},
+         "transmit_timeout"},
+        {RunResult::kFailed,
+         RunStage::kLink,
+         {"Baudrate wurde vom LCD-Board nicht bestätigt!"},
+         "baud_not_confirmed"},
+        {RunResult::kFailed,
+         RunStage::kLink,
+         {"Zeitüberschreitung beim Baudrate ermitteln!"},
+         "baud_timeout"},
+        {RunResult::kFailed, RunStage::kLink, {"ID nicht geprüft!"}, "id_not_checked"},
+        {RunResult::kFailed, RunStage::kErase, {"Flash in Bearbeitung!"}, "flash_busy"},
+        {RunResult::kFailed,
+         RunStage::kErase,
+         {"Flash löschen mit Fehler beendet!"},
+         "erase_failed"},
+        {RunResult::kFailed, RunStage::kCodeFlash, {"ComPortLineError:  COM5 !"}, "line_error"},
+        {RunResult::kCancelled, RunStage::kCodeFlash, {}, "cancelled"},
+    };
+    for (const Case& c : cases) {
+        RunRecord record;
+        record.result = c.result;
+        record.stage = c.stage;
+        record.texts = c.texts;
+        EXPECT_EQ(json::parse(RecordLine(record))["code"], c.code) << c.code;
+    }
+}
 
 TEST_F(RunRecords, AFailedSearchMakesNoRecord) {
     const sim::RunResult r = Run({{"ports", {{"COM1", "free"}}}, {"until", 5000}});

@@ -21,7 +21,10 @@ std::unique_ptr<Files> MakeLinuxFiles();
 std::unique_ptr<AppendFile> OpenLinuxAppendFile(const std::string& path);
 // What the file service's StateRunLog does (the simulator's too): under $XDG_STATE_HOME (an
 // absolute path), else ~/.local/state, the folder "brennwerk".
-std::optional<std::string> LinuxStateRunLog();
+// "runs.jsonl" in the user's state folder's folder `program` (made when missing).
+std::optional<std::string> LinuxStateRunLog(const std::string& program = "brennwerk");
+// The simulator's records of simulated runs: never among the program's own.
+inline constexpr const char* kSimStateFolder = "brennwerk-sim";
 // What the file service's Open does, with a bound of one's own (the simulator's scenario files).
 OpenedFile OpenRegularFile(const std::string& path, std::uint64_t max_size = kMaxReadFileSize);
 // Plays WAVE images through ALSA (loaded at first use; silent without it or without a

@@ -35,10 +35,10 @@ bool MakeFolders(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> LinuxStateRunLog() {
+std::optional<std::string> LinuxStateRunLog(const std::string& program) {
     const std::optional<std::string> home = StateHome();
     if (!home) return std::nullopt;
-    const std::string folder = *home + "/brennwerk";
+    const std::string folder = *home + "/" + program;
     if (!MakeFolders(folder)) return std::nullopt;
     return folder + "/runs.jsonl";
 }

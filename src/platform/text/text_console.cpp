@@ -43,7 +43,8 @@ TextConsole::TextConsole(std::ostream& out, std::ostream& err, bool terminal,
       err_(err),
       terminal_(terminal),
       settings_(std::move(settings)),
-      rows_(out, terminal, settings_.width) {}
+      rows_(out, err,
+            TextRowsSettings{terminal, settings_.width, settings_.quiet, settings_.hint}) {}
 
 std::string TextConsole::BarLine(int position, const std::string& status) {
     std::string line = Bar(position, kBarWidth);
@@ -95,13 +96,14 @@ void TextConsole::Line(const std::string& text) {
 }
 
 void TextConsole::Caption(const std::string& caption) {
-    Line(caption);
+    if (!settings_.quiet) Line(caption);
 }
 
 void TextConsole::Status(const std::string& text) {
     if (text == status_) return;
     status_ = text;
-    if (!text.empty()) Line(text);  // cleared after a failure: the box says what happened
+    // Cleared after a failure: the box says what happened.
+    if (!text.empty() && !settings_.quiet) Line(text);
 }
 
 void TextConsole::Progress(int position) {
@@ -111,7 +113,7 @@ void TextConsole::Progress(int position) {
         decile_shown_ = 0;
         Finish();
     }
-    if (position_ == 0 || (position_ == previous && bar_drawn_)) return;
+    if (position_ == 0 || (position_ == previous && bar_drawn_) || settings_.quiet) return;
     if (InPlace()) {
         // One column stays free: a line that fills the last one wraps on some terminals.
         const int columns = Columns();
@@ -139,7 +141,7 @@ void TextConsole::Lamp(const std::string& name, bool on) {
 void TextConsole::Port(const std::string& name) {
     if (name == port_) return;
     port_ = name;
-    if (!name.empty()) Line("Port: " + name);
+    if (!name.empty() && !settings_.quiet) Line("Port: " + name);
 }
 
 void TextConsole::Message(DialogKind kind, const std::string& caption, const std::string& text) {

@@ -17,6 +17,7 @@ namespace bw {
 
 struct TextConsoleSettings {
     bool verbose = false;  // the lamps' lines too ("Reset: ein", ...)
+    bool quiet = false;    // only the verdict and the errors (and a bench's summary)
     // The terminal's width in columns now (0: unknown); the bar drawn in place is cut to it.
     std::function<int()> width;
     // One line on what to do after an error box's text (empty: none), by the box's text.

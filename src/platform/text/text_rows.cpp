@@ -10,18 +10,48 @@ namespace {
 
 constexpr int kPercentPerLine = 10;
 
+int Characters(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The terminal lines a line of `characters` takes at `width` columns, once it has rewrapped.
+int LinesAt(int characters, int width) {
+    if (width <= 0 || characters <= width) return 1;
+    return (characters + width - 1) / width;
+}
+
 }  // namespace
 
-TextRows::TextRows(std::ostream& out, bool in_place, std::function<int()> width)
-    : out_(out), in_place_(in_place), width_(std::move(width)) {}
+TextRows::TextRows(std::ostream& out, std::ostream& err, TextRowsSettings settings)
+    : out_(out), err_(err), settings_(std::move(settings)) {}
+
+std::string TextRows::Fitted(const std::string& text, int columns) {
+    if (columns <= 0 || Characters(text) <= columns) return text;
+    std::size_t end = 0;
+    for (int seen = 0; end < text.size(); ++end)
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && seen++ == columns - 1) break;
+    return text.substr(0, end) + "…";
+}
 
 std::string TextRows::RowLine(const std::string& title, int position, const std::string& stage,
                               int columns) {
     const std::string head = EscapeControls(title) + "  ";
-    const int room = columns == 0 ? 0 : columns - static_cast<int>(head.size());
-    if (columns != 0 && room < TextConsole::kNarrowestBar) return head.substr(0, columns);
+    const int room = columns == 0 ? 0 : columns - Characters(head);
+    if (columns != 0 && room < TextConsole::kNarrowestBar) return Fitted(head, columns);
     return head + (columns == 0 ? TextConsole::BarLine(position, stage)
                                 : TextConsole::BarLine(position, EscapeControls(stage), room));
+}
+
+int TextRows::Width() const {
+    return settings_.width ? settings_.width() : 0;
+}
+
+bool TextRows::InPlace() const {
+    const int width = Width();
+    return settings_.in_place && !settings_.quiet &&
+           (width == 0 || width > TextConsole::kNarrowestBar);
 }
 
 TextRows::Row& TextRows::Find(const std::string& row) {
@@ -36,18 +66,13 @@ TextRows::Row& TextRows::Find(const std::string& row) {
 
 void TextRows::Title(const std::string& row, const std::string& title) {
     Row& r = Find(row);
-    r.title = title;
-    r.position = 0;
-    r.decile_shown = 0;
-    r.ended = false;
-    r.failed = false;
-    r.stage.clear();
+    r = Row{r.port, title};
     Changed(r, "");
 }
 
 void TextRows::Stage(const std::string& row, const std::string& text) {
     Row& r = Find(row);
-    if (text == r.stage || text.empty()) return;
+    if (text == r.stage || text.empty() || r.ended) return;
     r.stage = text;
     Changed(r, TextConsole::OneLine(text));
 }
@@ -66,41 +91,88 @@ void TextRows::Progress(const std::string& row, int position) {
     if (r.position != previous) Changed(r, line);
 }
 
-void TextRows::Outcome(const std::string& row, bool failed) {
+void TextRows::Elapsed(const std::string& row, const std::string& text) {
     Row& r = Find(row);
-    r.ended = true;
-    r.failed = failed;
-    Changed(r, Shown(r));
+    if (r.elapsed == text) return;
+    r.elapsed = text;
+    if (InPlace()) Redraw();
 }
 
-std::string TextRows::Shown(const Row& r) const {
-    const std::string text = TextConsole::OneLine(r.stage);
-    return r.failed ? "Fehler: " + text : text;
+void TextRows::Outcome(const std::string& row, Ending ending, const std::string& text) {
+    Row& r = Find(row);
+    r.ended = true;
+    r.ending = ending;
+    r.stage = text;
+    if (InPlace()) return Redraw();
+    if (ending != Ending::kFailed) return Changed(r, Shown(r, 0));
+    // A failure once, on the error stream, with what to do.
+    err_ << EscapeControls(r.title) << ": " << EscapeControls(Shown(r, 0)) << '\n';
+    if (settings_.hint)
+        if (const std::string hint = settings_.hint(text); !hint.empty())
+            err_ << "Abhilfe: " << hint << '\n';
+    err_ << std::flush;
+}
+
+void TextRows::Remedies() {
+    if (!InPlace() || !settings_.hint) return;
+    for (const Row& r : rows_) {
+        if (!r.ended || r.ending != Ending::kFailed) continue;
+        const std::string hint = settings_.hint(r.stage);
+        if (hint.empty()) continue;
+        err_ << "Abhilfe (" << EscapeControls(r.title) << "): " << hint << '\n';
+    }
+    err_ << std::flush;
+    Detach();
+}
+
+void TextRows::Note(const std::string& text) {
+    Detach();
+    out_ << EscapeControls(text) << '\n' << std::flush;
+}
+
+std::string TextRows::Shown(const Row& r, int columns) const {
+    std::string text = TextConsole::OneLine(r.stage);
+    if (r.ended && r.ending == Ending::kFailed) text = "Fehler: " + text;
+    if (r.ended && r.ending == Ending::kCancelled) text = text.empty() ? "abgebrochen" : text;
+    if (!r.elapsed.empty() && r.ended) text += "  (" + r.elapsed + ")";
+    return Fitted(EscapeControls(text), columns);
 }
 
 void TextRows::Changed(Row& r, const std::string& pipe_line) {
-    if (in_place_) {
-        Redraw();
-        return;
-    }
-    // A success says what the run's last line said already.
-    if (pipe_line.empty() || pipe_line == r.piped) return;
-    r.piped = pipe_line;
-    out_ << EscapeControls(r.title) << ": " << EscapeControls(pipe_line) << '\n' << std::flush;
+    if (InPlace()) return Redraw();
+    Piped(r, pipe_line);
+}
+
+// Into a pipe a success says what the run's last line said already; quiet, only failures.
+void TextRows::Piped(Row& r, const std::string& line) {
+    if (settings_.quiet || line.empty() || line == r.piped) return;
+    r.piped = line;
+    out_ << EscapeControls(r.title) << ": " << EscapeControls(line) << '\n' << std::flush;
 }
 
 void TextRows::Redraw() {
-    const int width = width_ ? width_() : 0;
+    const int width = Width();
     // One column stays free: a line that fills the last one wraps on some terminals.
     const int columns = width == 0 ? 0 : width - 1;
-    if (drawn_ > 0) out_ << "\x1b[" << drawn_ << 'F';
+    if (drawn_ > 0) {
+        // After a resize the terminal may have rewrapped the lines drawn before: go up over as
+        // many lines as they take now, and clear everything below.
+        int up = 0;
+        for (int length : drawn_lengths_) up += LinesAt(length, width);
+        out_ << "\x1b[" << up << 'F' << (width != drawn_width_ ? "\x1b[J" : "");
+    }
+    drawn_lengths_.clear();
     for (const Row& r : rows_) {
-        std::string line = r.ended ? EscapeControls(r.title) + "  " + EscapeControls(Shown(r))
-                                   : RowLine(r.title, r.position, r.stage, columns);
+        const std::string head = EscapeControls(r.title) + "  ";
+        const std::string stage = r.elapsed.empty() ? r.stage : r.elapsed + "  " + r.stage;
+        const std::string line = r.ended ? Fitted(head + Shown(r, 0), columns)
+                                         : RowLine(r.title, r.position, stage, columns);
+        drawn_lengths_.push_back(Characters(line));
         out_ << line << "\x1b[K\n";
     }
     out_ << std::flush;
     drawn_ = static_cast<int>(rows_.size());
+    drawn_width_ = width;
 }
 
 }  // namespace bw

@@ -40,30 +40,6 @@ class TextPeer : public ControlPeer {
     std::vector<std::string> items_;
 };
 
-// A control of a bench's row: its texts and progress go to the row's line.
-class TextRowPeer : public ControlPeer {
-  public:
-    TextRowPeer(std::string control, TextRows& rows)
-        : row_(RowPortOf(control)), part_(RowControlOf(control)), rows_(rows) {}
-
-    void SetText(const std::string& text) override {
-        if (part_ == kRowTitle) rows_.Title(row_, text);
-        if (part_ == kRowStatus) rows_.Stage(row_, text);
-    }
-    void SetVisible(bool) override {}
-    void SetColor(TColor color) override {
-        if (part_ == kRowOutcome && color != clBtnFace) rows_.Outcome(row_, color != clLime);
-    }
-    void SetPosition(int pos) override { rows_.Progress(row_, pos); }
-    void SetItems(const std::vector<std::string>&) override {}
-    void SetItemIndex(int) override {}
-
-  private:
-    std::string row_;
-    std::string part_;
-    TextRows& rows_;
-};
-
 class TextWindowSystem : public WindowSystem {
   public:
     TextWindowSystem(TextConsole& console, TextFaceSettings settings)
@@ -72,8 +48,6 @@ class TextWindowSystem : public WindowSystem {
     std::unique_ptr<ControlPeer> CreatePeer(ControlKind kind, ControlPeer* /*parent*/,
                                             PeerCallbacks callbacks) override {
         if (kind == ControlKind::Form) close_ = callbacks.close_requested;
-        if (!RowPortOf(callbacks.name).empty())
-            return std::make_unique<TextRowPeer>(callbacks.name, console_.Rows());
         return std::make_unique<TextPeer>(kind, console_, *this);
     }
 
