@@ -105,6 +105,8 @@ std::string UsageText(CommandLineSystem system) {
         "               Port, USB-Ort); Exit-Status 1, wenn keiner angeschlossen ist\n"
         "  --fast       schnell programmieren: die Platine fragen statt fest zu warten\n"
         "  --log FILE   ein Protokoll jedes Laufs an FILE anhängen (eine JSON-Zeile je Lauf)\n"
+        "  --sha256 HEX nur eine Firmware.mot programmieren, deren SHA-256 HEX ist\n"
+        "               (64 Hexadezimalziffern); sonst Fehler vor dem ersten Byte\n"
         "  --all        jeden gefundenen Wandler programmieren, alle nebeneinander, je eine\n"
         "               Zeile; Exit-Status 0 nur, wenn jeder Lauf erfolgreich war\n"
         "  --watch      wie --all, und jeden später angesteckten Wandler, bis zum Ende\n"

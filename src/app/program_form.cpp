@@ -100,11 +100,11 @@ void ProgramForm::ProgramBoardOnPort() {
         .firmware_path = FirmwarePathIn(ProgramDirectory),
         .view = view,
         .mode = Options.fast ? RunMode::kFast : RunMode::kNormal,
+        .expected_sha256 = Options.sha256,
     };
     std::optional<RunRecorder> recorder;
     if (Options.log)
-        recorder.emplace(*Options.log, RunSubject{VersionText, ConverterOfRun(),
-                                                  request.firmware_path, request.mode});
+        recorder.emplace(*Options.log, RunSubject{VersionText, ConverterOfRun(), request.mode});
     bool recorded = true;
     request.settled = [&](const Outcome& outcome) {
         if (recorder) recorded = recorder->Record(RecordedOutcome(outcome));
@@ -130,6 +130,7 @@ void ProgramForm::ProgramEveryConverter() {
                   .watch = Options.watch,
                   .program = VersionText,
                   .firmware_path = FirmwarePathIn(ProgramDirectory),
+                  .expected_sha256 = Options.sha256,
               });
     const int code = tray.Run();
     sys::ExitProcess(static_cast<sys::UINT>(code));

@@ -19,6 +19,8 @@ struct ProgramOptions {
     bool all = false;                   // --all: every converter found, side by side
     bool watch = false;                 // --watch: as --all, and those plugged in later
     bool verbose = false;               // -v, --verbose: the terminal face shows the lamps too
+    // --sha256 HEX: the fingerprint Firmware.mot must have, in lower-case hex (given either case)
+    std::optional<std::string> sha256;
 
     // --all or --watch: every converter programmed by a run of its own.
     bool Bench() const { return all || watch; }

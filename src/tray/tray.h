@@ -4,6 +4,7 @@
 // run leaves its record. Nothing modal opens.
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct TraySettings {
     bool watch = false;    // also the converters plugged in later, until the window closes
     std::string program;   // the version as the caption shows it
     std::string firmware_path;
+    std::optional<std::string> expected_sha256;  // --sha256
 };
 
 class Tray {

@@ -351,7 +351,7 @@ TEST_F(BenchRuns, WatchEndsByCtrlCWithTheVerdictOfItsRuns) {
     }
 }
 
-// Without --log the records go to the user's state folder, named at the start.
+// Without --log the records go to the state folder (the simulator's own), named at the start.
 TEST_F(BenchRuns, WithoutLogTheRecordsGoToTheStateFolder) {
     const char* saved = std::getenv("XDG_STATE_HOME");
     const std::string before = saved ? saved : "";
@@ -361,7 +361,7 @@ TEST_F(BenchRuns, WithoutLogTheRecordsGoToTheStateFolder) {
     const sim::RunResult r = Simulate(scenario);
     saved ? ::setenv("XDG_STATE_HOME", before.c_str(), 1) : ::unsetenv("XDG_STATE_HOME");
 
-    const std::string path = (dir_ / "brennwerk" / "runs.jsonl").string();
+    const std::string path = (dir_ / "brennwerk-sim" / "runs.jsonl").string();
     EXPECT_EQ(EventsOf(r, "label").front()["text"], "Protokoll: " + path);
     EXPECT_EQ(RecordsByPortIn(path).at("COM5")["result"], "ok");
 }
