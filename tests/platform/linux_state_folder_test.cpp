@@ -115,8 +115,14 @@ TEST_F(StateFolder, OnlyTheUsersOwnFolderAndFileAreUsed) {
              fs::create_directory(folder);
              fs::permissions(folder, fs::perms::owner_all);
              std::ofstream(file) << "";
-             if (::chown(file.c_str(), 65534, 65534) != 0) {
-             }
+             (void)!::chown(file.c_str(), 65534, 65534);  // only root can
+         },
+         ::geteuid() == 0 ? WriteRefusal::kNotOwn : WriteRefusal::kNone},
+        {"another user's folder",
+         [&] {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::owner_all);
+             (void)!::chown(folder.c_str(), 65534, 65534);
          },
          ::geteuid() == 0 ? WriteRefusal::kNotOwn : WriteRefusal::kNone},
     };
@@ -127,7 +133,7 @@ TEST_F(StateFolder, OnlyTheUsersOwnFolderAndFileAreUsed) {
         const StateLog log = LinuxStateRunLog();
         EXPECT_EQ(log.refusal, c.refusal) << c.name;
         EXPECT_EQ(log.folder, folder.string()) << c.name;
-        if (c.refusal != WriteRefusal::kNone) EXPECT_EQ(log.file, "") << c.name;
+        EXPECT_EQ(log.file.empty(), c.refusal != WriteRefusal::kNone) << c.name;
     }
 }
 

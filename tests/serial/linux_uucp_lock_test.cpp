@@ -307,6 +307,7 @@ TEST_F(LockFile, AnotherUsersStaleLockInAStickyFolderIsNamedWithItsRemedy) {
     const int code = WithinTime(5000, [&] {
         if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
         if (!std::freopen(said.c_str(), "w", stderr)) return 4;
+        std::setvbuf(stderr, nullptr, _IONBF, 0);  // the child ends without flushing
         if (!UucpLockHeld(lock_dir.string(), pty.slave_path())) return 1;
         try {
             UucpLock::Take(lock_dir.string(), pty.slave_path());

@@ -3,6 +3,7 @@
 // disk cuts short (a full file system) is taken back, so that a reader finds whole lines only.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,18 +22,33 @@ class LinuxAppendFile : public AppendFile {
     LinuxAppendFile& operator=(const LinuxAppendFile&) = delete;
 
     bool Append(const std::string& bytes) override {
+        // The file's end is looked at and written under the advisory lock that every writer of
+        // this program takes, so that none reads another's line while it is being written. A
+        // lock held for long (by another program) is not waited for: the write's append mode
+        // alone keeps the lines whole then.
+        const bool locked = LockFor(kLockWaitMs);
         const off_t before = Size();
-        if (before < 0) return false;
         // A line left without its end (by a writer that died, or a system that did not take
         // its writes back) would swallow this record: it gets its line end first.
-        const std::string line = EndsOpen(before) ? "\n" + bytes : bytes;
+        const std::string line = locked && EndsOpen(before) ? "\n" + bytes : bytes;
         const ssize_t written = WriteOnce(line);
-        if (written == static_cast<ssize_t>(line.size()) && fdatasync(fd_) == 0) return true;
-        TakeBack(before, written);
-        return false;
+        const bool whole = written == static_cast<ssize_t>(line.size()) && fdatasync(fd_) == 0;
+        if (!whole && locked) TakeBack(before, written);
+        if (locked) flock(fd_, LOCK_UN);
+        return whole;
     }
 
   private:
+    static constexpr int kLockWaitMs = 1000;
+
+    bool LockFor(int ms) const {
+        for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; ++waited) {
+            if (errno != EWOULDBLOCK || waited >= ms) return false;
+            usleep(1000);
+        }
+        return true;
+    }
+
     off_t Size() const {
         struct stat st {};
         return fstat(fd_, &st) == 0 ? st.st_size : -1;
@@ -54,7 +70,7 @@ class LinuxAppendFile : public AppendFile {
     // What this append wrote is cut off again, when nothing else has been appended since (the
     // file then ends exactly where this write ended); a part of a line never stays behind.
     void TakeBack(off_t before, ssize_t written) const {
-        if (written <= 0) return;
+        if (written <= 0 || before < 0) return;
         if (Size() == before + written && ftruncate(fd_, before) == 0) fdatasync(fd_);
     }
 

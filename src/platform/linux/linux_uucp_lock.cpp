@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "platform/escaped_text.h"
 #include "platform/linux/linux_serial_errors.h"
@@ -141,12 +142,13 @@ void TellStaleOfOther(const std::string& file, long pid) {
     if (told[file]) return;
     told[file] = true;
     const std::string shown = EscapeControls(file);
+    const std::string owner = pid != 0 ? "Prozess " + std::to_string(pid) + " läuft nicht mehr"
+                                       : "ohne gültige Prozessnummer";
     std::fprintf(stderr,
-                 "brennwerk: %s ist eine verwaiste Sperrdatei eines anderen Benutzers (Prozess "
-                 "%ld läuft nicht mehr), die dieser Benutzer nicht ersetzen darf: der Port gilt "
-                 "als belegt. Abhilfe: die Datei entfernen (sudo rm %s) oder den Rechner neu "
-                 "starten.\n",
-                 shown.c_str(), pid, shown.c_str());
+                 "brennwerk: %s ist eine verwaiste Sperrdatei eines anderen Benutzers (%s), die "
+                 "dieser Benutzer nicht ersetzen darf: der Port gilt als belegt. Abhilfe: die "
+                 "Datei entfernen (sudo rm %s) oder den Rechner neu starten.\n",
+                 shown.c_str(), owner.c_str(), shown.c_str());
 }
 
 // Says once per file on standard error why the port counts as held.

@@ -35,6 +35,8 @@ std::unique_ptr<std::ostream> OpenTraceFile(const std::string& path, std::string
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == ELOOP) return Refuse(fd, why, "ist ein symbolischer Link");
+        // A FIFO that nobody reads: opening it for writing without waiting says so.
+        if (errno == ENXIO) return Refuse(fd, why, "ist keine gewöhnliche Datei");
         why = std::strerror(errno);
         return nullptr;
     }
