@@ -106,6 +106,8 @@ std::string UsageText(CommandLineSystem system) {
         "  --fast       schnell programmieren: die Platine fragen statt fest zu warten\n"
         "  --log DATEI  ein Protokoll jedes Laufs an DATEI anhängen (eine JSON-Zeile je Lauf)\n"
         "  --label TEXT die Kennung der Platine (Etikett, Scanner) ins Protokoll schreiben\n"
+        "  --sha256 HEX nur eine Firmware.mot programmieren, deren SHA-256 HEX ist\n"
+        "               (64 Hexadezimalziffern); sonst Fehler vor dem ersten Byte\n"
         "  --all        jeden gefundenen Wandler programmieren, alle nebeneinander, je eine\n"
         "               Zeile; Exit-Status 0 nur, wenn jeder Lauf erfolgreich war\n"
         "  --watch      wie --all, und jeden später angesteckten Wandler, bis zum Ende\n"

@@ -1,6 +1,7 @@
 #include "app/message_hints.h"
 
 #include "options/program_options.h"
+#include "platform/escaped_text.h"
 #include "ports/converter_list.h"
 #include "window/main_form.h"
 
@@ -21,12 +22,10 @@ std::optional<std::string> Matched(const std::string& key, const std::string& te
     return text.substr(head.size(), text.size() - head.size() - tail.size());
 }
 
-// Serial numbers and port names come from the command line and from what devices report:
-// shown without their control characters.
+// Serial numbers, port names and folders come from the command line and from what devices
+// report: shown with their control characters (C0, DEL, C1) escaped, as every message does.
 std::string Printable(const std::string& text) {
-    std::string shown;
-    for (unsigned char ch : text) shown += ch < 0x20 || ch == 0x7F ? '?' : static_cast<char>(ch);
-    return shown;
+    return EscapeControls(text);
 }
 
 std::string Converters(const HintContext& c) {

@@ -107,12 +107,12 @@ void ProgramForm::ProgramBoardOnPort() {
         .firmware_path = FirmwarePathIn(ProgramDirectory),
         .view = view,
         .mode = Options.fast ? RunMode::kFast : RunMode::kNormal,
+        .expected_sha256 = Options.sha256,
     };
     std::optional<RunRecorder> recorder;
     if (Options.log)
         recorder.emplace(*Options.log,
-                         RunSubject{VersionText, ConverterOfRun(), request.firmware_path,
-                                    request.mode, Options.label});
+                         RunSubject{VersionText, ConverterOfRun(), request.mode, Options.label});
     bool recorded = true;
     request.settled = [&](const Outcome& outcome) {
         if (recorder) recorded = recorder->Record(RecordedOutcome(outcome));
@@ -149,6 +149,7 @@ void ProgramForm::ProgramEveryConverter() {
                           .watch = Options.watch,
                           .program = VersionText,
                           .firmware_path = FirmwarePathIn(ProgramDirectory),
+                          .expected_sha256 = Options.sha256,
                           .label = Options.label,
                       });
     bench_ = &bench;

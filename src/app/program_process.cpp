@@ -20,15 +20,18 @@ int ProgramProcess::Run(ProgramOptions options, const std::function<int(int)>& e
     InstallPlatform(backends.View());
     if (options.Bench() && !options.log) {
         // A bench keeps its records in the user's state folder unless told otherwise.
-        options.log = Services().files->StateRunLog();
-        if (!options.log) {
-            std::fprintf(stderr, "%s\n", StateLogRefusal().c_str());
+        StateLog state = Services().files->StateRunLog();
+        if (state.refusal == WriteRefusal::kNone) state.refusal = CanAppendRecords(state.file);
+        if (state.refusal != WriteRefusal::kNone) {
+            std::fprintf(stderr, "%s\n", StateLogRefusal(state).c_str());
             return kExitUsage;
         }
-    }
-    if (options.log && !CanAppendRecords(*options.log)) {
-        std::fprintf(stderr, "%s\n", LogFileRefusal(*options.log).c_str());
-        return kExitUsage;
+        options.log = state.file;
+    } else if (options.log) {
+        if (const WriteRefusal why = CanAppendRecords(*options.log); why != WriteRefusal::kNone) {
+            std::fprintf(stderr, "%s\n", LogFileRefusal(*options.log, why).c_str());
+            return kExitUsage;
+        }
     }
     int code = RunProgramWindow(options, terminal);
     if (ending) code = ending(code);

@@ -1,8 +1,7 @@
 #include "app/terminal_face.h"
 
-#include <chrono>
+#include <cstdlib>
 #include <iostream>
-#include <thread>
 
 #include "app/message_hints.h"
 #include "app/program_process.h"
@@ -15,8 +14,12 @@ namespace bw {
 
 std::function<void(int signal)> HaltProgramOnInterrupt(std::atomic<bool>& over) {
     return [&over](int signal) {
-        while (!HaltRunningApplication(HaltReason::Terminated, kExitBySignal + signal) && !over)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (HaltRunningApplication(HaltReason::Terminated, kExitBySignal + signal) || over) return;
+        // No application yet (the start itself may hang, on a file or a display that does not
+        // answer): no port is open and nothing needs closing, so the signal ends the program
+        // at once with its code. Waiting for the application would take the watch's thread,
+        // and with it the second signal, with it.
+        std::_Exit(kExitBySignal + signal);
     };
 }
 

@@ -21,9 +21,9 @@ using InterruptWatcher =
 // Adds the system's backends to a set whose clock, window system, dialogs and screen are set.
 using SystemWiring = std::function<void(PlatformBackends&, TextConsole&)>;
 
-// What an interrupt does: halts the program's application with 128 plus the signal's number
-// (an interrupt in the moment before the application exists halts it as soon as it does);
-// `over` says that the program has returned, so that no application is waited for any longer.
+// What an interrupt does: halts the program's application with 128 plus the signal's number;
+// before the application exists (no port open yet) it ends the process at once with that code.
+// `over` says that the program has returned: its own ending then goes on.
 std::function<void(int signal)> HaltProgramOnInterrupt(std::atomic<bool>& over);
 
 // Runs the program on the terminal; the process's exit status: 0 after the success message,

@@ -1,6 +1,7 @@
 #include "options/program_options.h"
 
 #include <array>
+#include <cctype>
 
 #include "platform/escaped_text.h"
 
@@ -31,13 +32,14 @@ constexpr std::array kFlags = {
     Spelling{"--verbose", "--verbose"}, Spelling{"-q", "--quiet"},
     Spelling{"--quiet", "--quiet"},
 };
-constexpr std::array kValued = {"--serial", "--port", "--log", "--label"};
+constexpr std::array kValued = {"--serial", "--port", "--log", "--label", "--sha256"};
 // A label goes into every record of the process: short enough for a report's column.
 constexpr std::size_t kLongestLabel = 64;
 
 // Options that make no sense beside --list, which only names the converters and ends: it
 // opens no port, runs nothing and shows no face.
-constexpr std::array kNotWithList = {"--fast", "--text", "--log", "--all", "--watch", "--label"};
+constexpr std::array kNotWithList = {"--fast",  "--text",  "--log",   "--all",
+                                     "--watch", "--label", "--sha256"};
 
 const char* FlagName(const std::string& spelled) {
     for (const Spelling& s : kFlags)
@@ -60,6 +62,7 @@ std::optional<std::string>* ValueOf(ProgramOptions& o, const std::string& name) 
     if (name == "--port") return &o.port;
     if (name == "--log") return &o.log;
     if (name == "--label") return &o.label;
+    if (name == "--sha256") return &o.sha256;
     return nullptr;
 }
 
@@ -67,6 +70,18 @@ bool IsValued(const std::string& name) {
     for (const char* v : kValued)
         if (name == v) return true;
     return false;
+}
+
+// A SHA-256 as --sha256 takes it: 64 hex digits, either case; kept in lower case, as the
+// program spells its own fingerprints. Nothing when `value` is no such digest.
+std::optional<std::string> Sha256Digest(const std::string& value) {
+    if (value.size() != 64) return std::nullopt;
+    std::string digest;
+    for (const char c : value) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        digest += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return digest;
 }
 
 // Empty when the options go together, else the refusal's reason.
@@ -152,6 +167,13 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
         if (name == "--label" && !IsLabel(value))
             return Refuse("--label braucht 1 bis 64 druckbare Zeichen, nicht " + Quoted(value) +
                           ".");
+        if (name == "--sha256") {
+            const std::optional<std::string> digest = Sha256Digest(value);
+            if (!digest)
+                return Refuse("Option \"--sha256\" braucht 64 Hexadezimalziffern, nicht " +
+                              Quoted(value) + ".");
+            value = *digest;
+        }
         *ValueOf(parsed.options, name) = value;
     }
     if (parsed.options.list)

@@ -21,6 +21,8 @@ struct ProgramOptions {
     bool verbose = false;               // -v, --verbose: the terminal face shows the lamps too
     bool quiet = false;                 // -q, --quiet: the terminal face says the verdict alone
     std::optional<std::string> label;   // --label TEXT: the board's own identity, into its record
+    // --sha256 HEX: the fingerprint Firmware.mot must have, in lower-case hex (given either case)
+    std::optional<std::string> sha256;
 
     // --all or --watch: every converter programmed by a run of its own.
     bool Bench() const { return all || watch; }

@@ -3,11 +3,8 @@
 #include <cstdint>
 
 namespace bw {
-namespace {
 
-// The length of the valid UTF-8 sequence at `at`, 0 when the byte there starts none (a stray
-// continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
-std::size_t SequenceLength(std::string_view text, std::size_t at) {
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[at + i]); };
     const std::uint8_t lead = byte(0);
     std::size_t length = 0;
@@ -34,6 +31,8 @@ std::size_t SequenceLength(std::string_view text, std::size_t at) {
     return length;
 }
 
+namespace {
+
 bool IsControl(std::string_view text, std::size_t at, std::size_t length) {
     const auto lead = static_cast<std::uint8_t>(text[at]);
     if (length == 1) return lead < 0x20 || lead == 0x7F;
@@ -57,7 +56,7 @@ std::string EscapeControls(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = SequenceLength(text, at);
+        const std::size_t length = Utf8SequenceLength(text, at);
         if (length == 0) {
             AppendEscaped(out, text.substr(at, 1));
             ++at;

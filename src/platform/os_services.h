@@ -117,12 +117,39 @@ class AppendFile {
     virtual bool Append(const std::string& bytes) = 0;
 };
 
+// Why a file was not opened for appending, or a state folder not taken for records.
+enum class WriteRefusal {
+    kNone,
+    kFolder,         // a folder stands where the file should be
+    kMissingFolder,  // the folder the file should be in does not exist
+    kNotPermitted,   // no right to write there
+    kReadOnly,       // the file system is read-only
+    kLink,           // a symbolic link stands there
+    kNotRegular,     // a FIFO, a device or a socket stands there
+    kNotOwn,         // it belongs to another user, or others may write it
+    kNoSpace,        // the file system is full
+    kNoPlace,        // the system names no state folder
+    kOther,
+};
+
+// The file a bench keeps its records in without --log, in the user's state folder; or why not.
+struct StateLog {
+    std::string folder;  // "" when the system names none
+    std::string file;    // "" when refused
+    WriteRefusal refusal = WriteRefusal::kNone;
+};
+
 class Files {
   public:
     virtual ~Files() = default;
     // Opens a regular file for appending, creating it when missing; a link, a FIFO or a device
-    // is refused, never opened for a write that might wait. Null when it cannot be opened.
-    virtual std::unique_ptr<AppendFile> OpenAppend(const std::string& /*path*/) { return nullptr; }
+    // is refused, never opened for a write that might wait. Null when it cannot be opened;
+    // `why`, when given, then says why.
+    virtual std::unique_ptr<AppendFile> OpenAppend(const std::string& /*path*/,
+                                                   WriteRefusal* why = nullptr) {
+        if (why) *why = WriteRefusal::kOther;
+        return nullptr;
+    }
     // Opens an existing regular file (a symbolic link is followed) for reading, without ever
     // waiting: a FIFO or a device is refused, not opened for a read that might never end. The
     // source never delivers more than kMaxReadFileSize bytes, also if the file grows.
@@ -135,9 +162,9 @@ class Files {
     virtual std::unique_ptr<ByteSource> OpenRead(const std::string& path) = 0;
     virtual char PathSeparator() const = 0;
     // Where a bench keeps its run records when no file is named: "runs.jsonl" in the user's
-    // state folder, which is made when missing. Nothing when the system names no such folder
-    // or it cannot be made.
-    virtual std::optional<std::string> StateRunLog() { return std::nullopt; }
+    // state folder, which is made when missing. Refused when the system names no such folder,
+    // it cannot be made, or it or the file is not the user's alone.
+    virtual StateLog StateRunLog() { return {"", "", WriteRefusal::kNoPlace}; }
 };
 
 class Sound {

@@ -311,14 +311,40 @@ class TextModeFile : public TextFile {
     bool ended_ = false;
 };
 
+class BytesSource : public ByteSource {
+  public:
+    explicit BytesSource(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    int Next() override { return next_ < bytes_.size() ? bytes_[next_++] : -1; }
+
+  private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t next_ = 0;
+};
+
 }  // namespace
 
-std::unique_ptr<TextFile> OpenTextFile(const std::string& path, FileRefusal* refusal) {
+std::unique_ptr<ByteSource> OpenFile(const std::string& path, FileRefusal* refusal) {
     Files* files = Services().files;
     OpenedFile opened = files ? files->Open(path) : OpenedFile{nullptr, FileRefusal::kCannotOpen};
     if (refusal) *refusal = opened.refusal;
-    if (!opened.source) return nullptr;
-    return std::make_unique<TextModeFile>(std::move(opened.source));
+    return std::move(opened.source);
+}
+
+std::unique_ptr<TextFile> OpenTextFile(const std::string& path, FileRefusal* refusal) {
+    std::unique_ptr<ByteSource> source = OpenFile(path, refusal);
+    if (!source) return nullptr;
+    return std::make_unique<TextModeFile>(std::move(source));
+}
+
+std::vector<std::uint8_t> ReadAll(ByteSource& source) {
+    std::vector<std::uint8_t> bytes;
+    for (int b = source.Next(); b >= 0; b = source.Next())
+        bytes.push_back(static_cast<std::uint8_t>(b));
+    return bytes;
+}
+
+std::unique_ptr<TextFile> TextModeOf(const std::vector<std::uint8_t>& bytes) {
+    return std::make_unique<TextModeFile>(std::make_unique<BytesSource>(bytes));
 }
 
 char PathSeparator() {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "os_services.h"
 #include "version_record.h"
@@ -85,6 +87,14 @@ class TextFile {
 };
 // Null when the file is refused; `refusal`, when given, then says why (see Files::Open).
 std::unique_ptr<TextFile> OpenTextFile(const std::string& path, FileRefusal* refusal = nullptr);
+// A file opened for reading its bytes as stored (see Files::Open); null when it is refused, and
+// `refusal`, when given, then says why.
+std::unique_ptr<ByteSource> OpenFile(const std::string& path, FileRefusal* refusal = nullptr);
+// Every byte that is left in `source`, in one pass.
+std::vector<std::uint8_t> ReadAll(ByteSource& source);
+// Bytes already read, taken in text mode as OpenTextFile takes a file's; `bytes` must outlive
+// the reader.
+std::unique_ptr<TextFile> TextModeOf(const std::vector<std::uint8_t>& bytes);
 // The separator between a directory and a file name on this system.
 char PathSeparator();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "record/recorded_text.h"
 #include "record/run_code.h"
 
 namespace bw {
@@ -23,12 +24,14 @@ const char* ResultName(RunResult result) {
 }
 
 json Nullable(const std::optional<std::string>& value) {
-    return value ? json(*value) : json(nullptr);
+    return value ? json(RecordedText(*value)) : json(nullptr);
 }
 
 json FirmwareJson(const std::optional<FirmwareFacts>& firmware) {
     if (!firmware) return nullptr;
-    return {{"path", firmware->path}, {"bytes", firmware->bytes}, {"sha256", firmware->sha256}};
+    return {{"path", RecordedText(firmware->path)},
+            {"bytes", firmware->bytes},
+            {"sha256", firmware->sha256}};
 }
 
 // The civil date of a day count since 1970-01-01 (the proleptic Gregorian calendar), without
@@ -82,23 +85,22 @@ std::string RecordLine(const RunRecord& r) {
         {"started", IsoUtc(r.started_utc_ms)},
         {"ended", IsoUtc(r.ended_utc_ms)},
         {"duration_ms", r.ended_utc_ms - r.started_utc_ms},
-        {"program", r.program},
-        {"host", r.host},
+        {"program", RecordedText(r.program)},
+        {"host", RecordedText(r.host)},
         {"converter",
          {{"serial", Nullable(r.converter.serial)},
           {"location", Nullable(r.converter.location)},
-          {"port", r.converter.port}}},
+          {"port", RecordedText(r.converter.port)}}},
         {"firmware", FirmwareJson(r.firmware)},
         {"mode", r.mode == RunMode::kFast ? "fast" : "normal"},
         {"result", ResultName(r.result)},
-        {"message", MessageOf(r)},
+        {"message", RecordedText(MessageOf(r))},
         {"pages", r.pages},
         {"code", RunCode(r.result, r.stage, r.texts)},
         {"label", Nullable(r.label)},
     };
-    // Bytes that are no UTF-8 (a device's name as it reported it) are replaced, never dropped
-    // silently into an unreadable line.
-    return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    // Every text is valid UTF-8 by now; the controls JSON leaves raw are escaped after it.
+    return EscapeInvisibles(line.dump(-1, ' ', false, json::error_handler_t::replace)) + "\n";
 }
 
 std::string JoinedTexts(const std::vector<std::string>& texts) {

@@ -12,12 +12,6 @@
 
 namespace bw {
 
-struct FirmwareFacts {
-    std::string path;  // absolute, as the system names it
-    std::uint64_t bytes = 0;
-    std::string sha256;  // of every byte as stored, lower-case hex
-};
-
 struct RunRecord {
     std::int64_t started_utc_ms = 0;
     std::int64_t ended_utc_ms = 0;

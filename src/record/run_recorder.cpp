@@ -7,22 +7,38 @@
 #include <utility>
 #include <vector>
 
-#include "eventlog/sha256.h"
+#include "platform/escaped_text.h"
 #include "platform/platform.h"
 #include "platform/system_api.h"
 
 namespace bw {
 namespace {
 
-// The firmware file's size and fingerprint, of its bytes as stored; none when it cannot be
-// opened.
-std::optional<FirmwareFacts> ReadFirmwareFacts(const std::string& path) {
-    OpenedFile opened = Services().files->Open(path);
-    if (!opened.source) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    for (int b = opened.source->Next(); b >= 0; b = opened.source->Next())
-        bytes.push_back(static_cast<std::uint8_t>(b));
-    return FirmwareFacts{path, bytes.size(), Sha256Hex(bytes.data(), bytes.size())};
+// The reason of a refusal, as the refusal's tail: ": ist ein Ordner".
+std::string WriteRefusalText(WriteRefusal why) {
+    switch (why) {
+        case WriteRefusal::kFolder:
+            return ": ist ein Ordner";
+        case WriteRefusal::kMissingFolder:
+            return ": den Ordner dafür gibt es nicht";
+        case WriteRefusal::kNotPermitted:
+            return ": keine Schreibrechte";
+        case WriteRefusal::kReadOnly:
+            return ": das Dateisystem ist schreibgeschützt";
+        case WriteRefusal::kLink:
+            return ": ist ein symbolischer Link";
+        case WriteRefusal::kNotRegular:
+            return ": ist keine gewöhnliche Datei";
+        case WriteRefusal::kNotOwn:
+            return ": gehört einem anderen Benutzer oder andere dürfen hineinschreiben";
+        case WriteRefusal::kNoSpace:
+            return ": kein Platz auf dem Datenträger";
+        case WriteRefusal::kNone:
+        case WriteRefusal::kNoPlace:
+        case WriteRefusal::kOther:
+            break;
+    }
+    return "";
 }
 
 }  // namespace
@@ -41,7 +57,7 @@ RunRecord RunRecorder::Build(const Outcome& outcome) const {
     record.program = subject_.program;
     record.host = Services().process->HostName();
     record.converter = subject_.converter;
-    record.firmware = ReadFirmwareFacts(subject_.firmware_path);
+    record.firmware = outcome.firmware;  // the bytes the run read, not the file as it is now
     record.mode = subject_.mode;
     record.result = outcome.result;
     record.stage = outcome.stage;
@@ -57,16 +73,23 @@ bool RunRecorder::Record(const Outcome& outcome) const {
     return file && file->Append(RecordLine(Build(outcome)));
 }
 
-bool CanAppendRecords(const std::string& path) {
-    return Services().files->OpenAppend(path) != nullptr;
+WriteRefusal CanAppendRecords(const std::string& path) {
+    WriteRefusal why = WriteRefusal::kOther;
+    return Services().files->OpenAppend(path, &why) ? WriteRefusal::kNone : why;
 }
 
-std::string LogFileRefusal(const std::string& path) {
-    return "brennwerk: --log " + path + ": die Datei lässt sich nicht zum Anhängen öffnen.";
+std::string LogFileRefusal(const std::string& path, WriteRefusal why) {
+    return "brennwerk: --log \"" + EscapeControls(path) +
+           "\": die Datei lässt sich nicht zum Anhängen öffnen" + WriteRefusalText(why) + ".";
 }
 
-std::string StateLogRefusal() {
-    return "brennwerk: kein Ordner für das Protokoll der Läufe; bitte --log DATEI angeben.";
+std::string StateLogRefusal(const StateLog& state) {
+    if (state.folder.empty())
+        return "brennwerk: kein Ordner für das Protokoll der Läufe (weder XDG_STATE_HOME noch "
+               "HOME); bitte --log DATEI angeben.";
+    return "brennwerk: der Ordner für das Protokoll der Läufe \"" + EscapeControls(state.folder) +
+           "\" ist nicht zu gebrauchen" + WriteRefusalText(state.refusal) +
+           "; bitte --log DATEI angeben.";
 }
 
 }  // namespace bw

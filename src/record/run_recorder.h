@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/os_services.h"
 #include "record/run_record.h"
 #include "run/outcome.h"
 
@@ -15,7 +16,6 @@ namespace bw {
 struct RunSubject {
     std::string program;  // the version as the caption shows it
     ConverterFacts converter;
-    std::string firmware_path;
     RunMode mode = RunMode::kNormal;
     std::optional<std::string> label;  // --label TEXT
 };
@@ -38,11 +38,12 @@ class RunRecorder {
     double started_clock_ms_;
 };
 
-// True when `path` can be opened for appending (created when missing).
-bool CanAppendRecords(const std::string& path);
-// The one line that refuses a --log FILE that cannot be opened for appending.
-std::string LogFileRefusal(const std::string& path);
-// The one line that refuses a bench without --log when the user's state folder cannot be made.
-std::string StateLogRefusal();
+// kNone when `path` can be opened for appending (created when missing), else why not.
+WriteRefusal CanAppendRecords(const std::string& path);
+// The one line that refuses a --log FILE that cannot be opened for appending, with the reason.
+std::string LogFileRefusal(const std::string& path, WriteRefusal why);
+// The one line that refuses a bench without --log when the user's state folder cannot be
+// used: it names the folder and the reason.
+std::string StateLogRefusal(const StateLog& state);
 
 }  // namespace bw

@@ -1,7 +1,9 @@
 #include "run/file_stage.h"
 
 #include <memory>
+#include <vector>
 
+#include "eventlog/sha256.h"
 #include "firmware/char_source.h"
 #include "firmware/firmware_error.h"
 #include "platform/system_api.h"
@@ -11,6 +13,12 @@ namespace {
 
 // The longest path the file stage takes (a longer one cannot be opened).
 constexpr std::size_t kFirmwarePathLimit = 299;
+
+// The text of a failed --sha256 comparison; the file's own fingerprint lets the operator see
+// which firmware is there.
+std::string MismatchMessage(const std::string& sha256) {
+    return "Firmware.mot ist nicht die erwartete Firmware!\nSHA-256: " + sha256;
+}
 
 // The opened file as the reader's character source (text mode is the platform's part).
 class TextFileSource : public CharSource {
@@ -29,7 +37,7 @@ const char* OpenRefusalMessage(FileRefusal refusal) {
 }
 
 // The operator sees the error; the run ends without touching the board.
-bool FailFileStage(RunContext& run, const char* message) {
+bool FailFileStage(RunContext& run, const std::string& message) {
     run.Fail(message);
     run.ended = true;
     return false;
@@ -37,15 +45,24 @@ bool FailFileStage(RunContext& run, const char* message) {
 
 }  // namespace
 
+// The file is read once: its fingerprint, the --sha256 comparison, the record's facts and the
+// image all come from these same bytes, whatever replaces the file later in the run.
 bool LoadFirmwareFile(RunContext& run) {
     run.outcome.stage = RunStage::kFile;
     FileRefusal refusal = FileRefusal::kCannotOpen;
-    std::unique_ptr<sys::TextFile> file;
+    std::unique_ptr<ByteSource> file;  // closed as the stage ends, after its message
     if (run.firmware_path.size() <= kFirmwarePathLimit)
-        file = sys::OpenTextFile(run.firmware_path, &refusal);
+        file = sys::OpenFile(run.firmware_path, &refusal);
     if (file == nullptr) return FailFileStage(run, OpenRefusalMessage(refusal));
+    const std::vector<std::uint8_t> bytes = sys::ReadAll(*file);
 
-    TextFileSource source(*file);
+    const std::string sha256 = Sha256Hex(bytes.data(), bytes.size());
+    run.outcome.firmware = FirmwareFacts{run.firmware_path, bytes.size(), sha256};
+    if (run.expected_sha256 && *run.expected_sha256 != sha256)
+        return FailFileStage(run, MismatchMessage(sha256));
+
+    const std::unique_ptr<sys::TextFile> text = sys::TextModeOf(bytes);
+    TextFileSource source(*text);
     FlashImageReading reading = ReadFlashImage(source, run.board);
     if (reading.error != FirmwareError::kNone)
         return FailFileStage(run, FirmwareErrorMessage(reading.error));

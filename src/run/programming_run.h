@@ -4,6 +4,7 @@
 // that from the outcome.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/board_profile.h"
@@ -20,6 +21,9 @@ struct RunRequest {
     const BoardProfile& board = kLcdBoard;
     RunView& view;
     RunMode mode = RunMode::kNormal;
+    // --sha256: the fingerprint the file's bytes must have (lower-case hex), else the run fails
+    // in the file stage before the board is touched.
+    std::optional<std::string> expected_sha256 = {};
     // Called once, with the outcome as it is settled: before the first message of the run's
     // ending opens, or (without a message) before the run returns.
     std::function<void(const Outcome&)> settled = {};

@@ -10,6 +10,7 @@ RunContext::RunContext(const RunRequest& request)
     : port(request.port),
       port_name(request.port_name),
       firmware_path(request.firmware_path),
+      expected_sha256(request.expected_sha256),
       board(request.board),
       waits(request.board.waits),
       view(request.view),

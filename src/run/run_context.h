@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class RunContext {
     TComPort& port;
     const std::string port_name;
     const std::string firmware_path;
+    const std::optional<std::string> expected_sha256;
     const BoardProfile& board;
     const RunWaits& waits;
     RunView& view;

@@ -118,12 +118,17 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     std::ostream& text_out = options.text_out ? *options.text_out : unseen;
     if (parsed.options.list) return ListRun(pc, parsed.options, text_out, text_err, log);
     if ((parsed.options.all || parsed.options.watch) && !parsed.options.log) {
-        // A folder of the simulator's own: simulated runs are no production records.
-        parsed.options.log = LinuxStateRunLog(kSimStateFolder);
-        if (!parsed.options.log) return UsageErrorRun(pc, StateLogRefusal(), log);
+        // A state folder of its own: a simulated PC's runs are no production records.
+        StateLog state = LinuxStateRunLog("brennwerk-sim");
+        if (state.refusal == WriteRefusal::kNone) OpenLinuxAppendFile(state.file, &state.refusal);
+        if (state.refusal != WriteRefusal::kNone)
+            return UsageErrorRun(pc, StateLogRefusal(state), log);
+        parsed.options.log = state.file;
+    } else if (parsed.options.log) {
+        WriteRefusal why = WriteRefusal::kNone;
+        if (!OpenLinuxAppendFile(*parsed.options.log, &why))
+            return UsageErrorRun(pc, LogFileRefusal(*parsed.options.log, why), log);
     }
-    if (parsed.options.log && !OpenLinuxAppendFile(*parsed.options.log))
-        return UsageErrorRun(pc, LogFileRefusal(*parsed.options.log), log);
     const bool text_face = options.text || parsed.options.text;
     if (!options.gui && !text_face) {
         // Headless: Qt draws into memory; no display is needed. Its complaints about what a

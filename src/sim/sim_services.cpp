@@ -164,12 +164,12 @@ std::unique_ptr<ByteSource> SimFiles::OpenRead(const std::string& path) {
     return Open(path).source;
 }
 
-std::unique_ptr<AppendFile> SimFiles::OpenAppend(const std::string& path) {
-    return OpenLinuxAppendFile(path);
+std::unique_ptr<AppendFile> SimFiles::OpenAppend(const std::string& path, WriteRefusal* why) {
+    return OpenLinuxAppendFile(path, why);
 }
 
-std::optional<std::string> SimFiles::StateRunLog() {
-    return LinuxStateRunLog(kSimStateFolder);
+StateLog SimFiles::StateRunLog() {
+    return LinuxStateRunLog("brennwerk-sim");
 }
 
 std::int64_t SimProcess::UtcNowMs() const {

@@ -81,9 +81,10 @@ class SimFiles : public Files {
     std::unique_ptr<ByteSource> OpenRead(const std::string& path) override;
     char PathSeparator() const override { return '\\'; }
     // Records go to the host's file system, relative to the simulator's working directory.
-    std::unique_ptr<AppendFile> OpenAppend(const std::string& path) override;
+    std::unique_ptr<AppendFile> OpenAppend(const std::string& path,
+                                           WriteRefusal* why = nullptr) override;
     // The host user's state folder, as the Linux program keeps it.
-    std::optional<std::string> StateRunLog() override;
+    StateLog StateRunLog() override;
 
   private:
     std::optional<std::string> firmware_path_;  // normalised

@@ -2,14 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 #include "eventlog/event_log.h"
+#include "platform/escaped_text.h"
 #include "platform/observer.h"
 #include "trace/control_centres.h"
 #include "trace/dialog_ready.h"
 #include "trace/stop_request.h"
+#include "trace/trace_file.h"
 #include "window/program_state.h"
 
 namespace bw {
@@ -17,15 +18,14 @@ namespace {
 
 class FileTrace : public ProgramTrace {
   public:
-    FileTrace(const Clock& clock, std::string path)
+    FileTrace(const Clock& clock, std::string path, std::unique_ptr<std::ostream> file)
         : path_(std::move(path)),
-          file_(path_, std::ios::binary | std::ios::trunc),
+          owned_file_(std::move(file)),
+          file_(*owned_file_),
           log_(clock, &file_),
           centres_(file_, log_),
           ready_(file_, log_),
           clock_(clock) {}
-
-    bool Good() const { return file_.good(); }
 
     void Attach(const Clock& clock) {
         // The first line ties the log's time to the system's monotonic clock, which every
@@ -67,7 +67,8 @@ class FileTrace : public ProgramTrace {
 
   private:
     std::string path_;
-    std::ofstream file_;
+    std::unique_ptr<std::ostream> owned_file_;
+    std::ostream& file_;
     EventLog log_;
     ControlCentres centres_;
     DialogReady ready_;
@@ -84,11 +85,15 @@ int FormatStoppedLine(char* line, std::size_t size, double t, const char* state)
 }
 
 std::unique_ptr<ProgramTrace> ProgramTrace::ToFile(const Clock& clock, const std::string& path) {
-    auto trace = std::make_unique<FileTrace>(clock, path);
-    if (!trace->Good()) {
-        std::cerr << "brennwerk: " << kVariable << ": cannot write " << path << '\n';
+    std::string why;
+    std::unique_ptr<std::ostream> file = OpenTraceFile(path, why);
+    if (!file) {
+        std::cerr << "brennwerk: " << kVariable << " \"" << EscapeControls(path)
+                  << "\" kann nicht geschrieben werden" << (why.empty() ? "" : ": ") << why
+                  << ".\n";
         return nullptr;
     }
+    auto trace = std::make_unique<FileTrace>(clock, path, std::move(file));
     trace->Attach(clock);
     return trace;
 }

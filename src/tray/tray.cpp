@@ -254,10 +254,11 @@ void Tray::RunOn(Lane& lane) {
         .firmware_path = settings_.firmware_path,
         .view = *lane.view,
         .mode = settings_.mode,
+        .expected_sha256 = settings_.expected_sha256,
     };
     const RunRecorder recorder(
-        settings_.log_path, RunSubject{settings_.program, lane.converter.facts,
-                                       settings_.firmware_path, settings_.mode, settings_.label});
+        settings_.log_path,
+        RunSubject{settings_.program, lane.converter.facts, settings_.mode, settings_.label});
     request.settled = [&](const Outcome& outcome) { lane.recorded = recorder.Record(outcome); };
     try {
         lane.outcome = ProgramBoard(request);

@@ -25,7 +25,8 @@ struct TraySettings {
     bool watch = false;    // also the converters plugged in later, until the window closes
     std::string program;   // the version as the caption shows it
     std::string firmware_path;
-    std::optional<std::string> label;  // into every record
+    std::optional<std::string> expected_sha256;  // --sha256
+    std::optional<std::string> label;            // into every record
 };
 
 class Tray {

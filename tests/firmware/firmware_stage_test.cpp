@@ -8,10 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "eventlog/sha256.h"
 #include "firmware/flash_pages.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
 #include "platform/system_api.h"
+#include "record/run_record.h"
+#include "record/run_recorder.h"
 #include "run/file_stage.h"
 #include "srec_text.h"
 #include "support/fake_platform.h"
@@ -33,14 +36,30 @@ class CountingFiles : public Files {
         return Open(path).source;
     }
     char PathSeparator() const override { return separator; }
+    // Records appended land in `appended`.
+    std::unique_ptr<AppendFile> OpenAppend(const std::string&, WriteRefusal*) override {
+        return std::make_unique<Appended>(appended);
+    }
 
     std::map<std::string, std::string> files;
+    std::string appended;
     std::map<std::string, FileRefusal> refused;  // files the service will not open
     std::vector<std::string> opened;
     char separator = '\\';
     int open = 0;
 
   private:
+    class Appended : public AppendFile {
+      public:
+        explicit Appended(std::string& into) : into_(into) {}
+        bool Append(const std::string& bytes) override {
+            into_ += bytes;
+            return true;
+        }
+
+      private:
+        std::string& into_;
+    };
     class Source : public ByteSource {
       public:
         Source(const std::string& text, int& open) : text_(text), open_(open) { ++open_; }
@@ -85,6 +104,19 @@ class FirmwareStage : public ::testing::Test {
     }
 
     void PutFirmware(const std::string& text) { files_.files[path_] = text; }
+
+    // Runs the stage with --sha256 `expected`; the outcome it leaves (the file it read, and
+    // how it failed if it did), and in `read` whether the image was read.
+    Outcome PinnedStage(std::optional<std::string> expected, bool& read) {
+        const RunRequest request{.port = port_,
+                                 .port_name = "COM5",
+                                 .firmware_path = path_,
+                                 .view = view_,
+                                 .expected_sha256 = std::move(expected)};
+        RunContext run(request);
+        read = LoadFirmwareFile(run);
+        return run.outcome;
+    }
 
     // Runs the stage; the run's image when it was read.
     std::optional<FlashImage> Stage() {
@@ -221,6 +253,76 @@ TEST_F(FirmwareStage, LongestWorkingDirectoryFits) {
     const std::optional<FlashImage> image = Stage();
     ASSERT_TRUE(image);
     EXPECT_EQ(image->code_base, 0x8000);
+}
+
+std::string Sha256Of(const std::string& text) {
+    return Sha256Hex(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// --sha256: the digest of every byte of the file as stored (carriage returns and what follows
+// the end record included) is compared before a record is read; a mismatch fails the stage as
+// a damaged file does and names the file's own digest.
+TEST_F(FirmwareStage, PinnedFirmwareIsComparedWithTheBytesRead) {
+    const std::string stored = kValid + "trailing text after the end record\r\n";
+    const std::string digest = Sha256Of(stored);
+    const std::string other(64, '0');
+    const struct {
+        std::optional<std::string> expected;
+        bool read;
+        const char* text;  // the dialog's text when the stage fails
+    } cases[] = {
+        {std::nullopt, true, ""},
+        {digest, true, ""},
+        {other, false, ""},
+    };
+    for (const auto& c : cases) {
+        PutFirmware(stored);
+        platform_.dialogs.shown.clear();
+        files_.opened.clear();
+        bool read = false;
+        const Outcome outcome = PinnedStage(c.expected, read);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(files_.opened.size(), 1u) << "the file is read once";
+        ASSERT_TRUE(outcome.firmware);
+        EXPECT_EQ(outcome.firmware->path, path_);
+        EXPECT_EQ(outcome.firmware->bytes, stored.size());
+        EXPECT_EQ(outcome.firmware->sha256, digest);
+        if (c.read) {
+            EXPECT_TRUE(platform_.dialogs.shown.empty());
+            continue;
+        }
+        const std::string message =
+            "Firmware.mot ist nicht die erwartete Firmware!\nSHA-256: " + digest;
+        EXPECT_EQ(outcome.texts, std::vector<std::string>{message});
+        EXPECT_EQ(outcome.stage, RunStage::kFile);
+        ASSERT_EQ(platform_.dialogs.shown.size(), 1u);
+        EXPECT_EQ(platform_.dialogs.shown[0].text, message);
+    }
+}
+
+// A file that cannot be opened has no facts: the record says null.
+TEST_F(FirmwareStage, AFileNotOpenedHasNoFacts) {
+    bool read = true;
+    EXPECT_FALSE(PinnedStage(std::nullopt, read).firmware);
+    EXPECT_FALSE(read);
+}
+
+// The record of a run describes the bytes its file stage read: a Firmware.mot replaced while
+// the board is programmed (a new release copied into the folder) changes nothing in it.
+TEST_F(FirmwareStage, TheRecordDescribesTheBytesProgrammedNotTheFileReplacedLater) {
+    PutFirmware(kValid);
+    bool read = false;
+    Outcome outcome = PinnedStage(std::nullopt, read);
+    ASSERT_TRUE(read);
+    PutFirmware("S9030000FC\n");  // the file replaced during the run
+    outcome.result = RunResult::kSucceeded;
+    outcome.texts = {"Programmierung erfolgreich beendet!"};
+
+    ASSERT_TRUE(RunRecorder("runs.jsonl", RunSubject{"7.3", {}, RunMode::kNormal}).Record(outcome));
+    const std::string& line = files_.appended;
+    EXPECT_NE(line.find("\"bytes\":" + std::to_string(kValid.size()) + ","), std::string::npos)
+        << line;
+    EXPECT_NE(line.find("\"sha256\":\"" + Sha256Of(kValid) + "\""), std::string::npos) << line;
 }
 
 }  // namespace

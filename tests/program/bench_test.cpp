@@ -420,7 +420,7 @@ TEST_F(BenchRuns, WatchEndsByCtrlCWithTheVerdictOfItsRuns) {
     }
 }
 
-// Without --log the records go to the user's state folder, named at the start.
+// Without --log the records go to the state folder (the simulator's own), named at the start.
 TEST_F(BenchRuns, WithoutLogTheRecordsGoToTheStateFolder) {
     const char* saved = std::getenv("XDG_STATE_HOME");
     const std::string before = saved ? saved : "";

@@ -76,7 +76,7 @@ TEST(MessageHints, TheLineNamesWhatTheProgramKnows) {
         return port == "ttyUSB0" ? "minicom, Prozess 812" : "";
     };
     HintContext hostile = Bench();
-    hostile.serial = "A\x1b[2J";
+    hostile.serial = "A\x1b[2J\xc2\x9b";  // ESC and a C1 CSI
     const std::vector<Case> table = {
         {"no converter: plug it in", "USB-Port der LCD-Platine nicht gefunden!", Bench(),
          "Den USB-Seriell-Wandler anstecken"},
@@ -96,7 +96,7 @@ TEST(MessageHints, TheLineNamesWhatTheProgramKnows) {
          "ComPortError:  ttyUSB0 !\n\nDer Port kann nicht geöffnet werden.", held,
          "das ttyUSB0 offen hält (minicom, Prozess 812)"},
         {"a value given is shown without its control characters",
-         "USB-Port der LCD-Platine nicht gefunden!", hostile, "--serial A?[2J;"},
+         "USB-Port der LCD-Platine nicht gefunden!", hostile, "--serial A\\x1b[2J\\xc2\\x9b;"},
     };
     for (const Case& c : table) {
         const std::string hint = MessageHint(c.text, c.context);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -289,6 +290,39 @@ TEST_F(LockFile, OfTwoTakersOfAStaleLockExactlyOneHoldsIt) {
         EXPECT_FALSE(fs::exists(file)) << "left behind";
         if (HasFailure()) break;
     }
+}
+
+// A stale lock of another user in a folder with the sticky bit, as /run/lock is: this user may
+// not replace it, so it holds the port (the opening is refused, no longer as if the cable had
+// been pulled), and standard error names the file, the ended process and the remedy.
+TEST_F(LockFile, AnotherUsersStaleLockInAStickyFolderIsNamedWithItsRemedy) {
+    if (geteuid() != 0) GTEST_SKIP() << "two users need root to play them";
+    fs::permissions(lock_dir, fs::perms::all | fs::perms::sticky_bit);
+    const pid_t ended = EndedProcess();
+    Write(Ascii(ended));
+    ASSERT_EQ(chown(file.c_str(), 65533, 65533), 0);
+    const fs::path said = lock_dir / "stderr.txt";
+    std::ofstream(said) << "";
+    fs::permissions(said, fs::perms::all);
+    const int code = WithinTime(5000, [&] {
+        if (setgid(65534) != 0 || setuid(65534) != 0) return 3;
+        if (!std::freopen(said.c_str(), "w", stderr)) return 4;
+        std::setvbuf(stderr, nullptr, _IONBF, 0);  // the child ends without flushing
+        if (!UucpLockHeld(lock_dir.string(), pty.slave_path())) return 1;
+        try {
+            UucpLock::Take(lock_dir.string(), pty.slave_path());
+        } catch (const DeviceError&) {
+            return 0;
+        }
+        return 2;
+    });
+    EXPECT_EQ(code, 0) << "1: taken for free, 2: taken over";
+    std::ifstream in(said);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("Prozess " + std::to_string(ended)), std::string::npos) << text;
+    EXPECT_NE(text.find("sudo rm " + file.string()), std::string::npos) << text;
+    EXPECT_EQ(Content(), Ascii(ended)) << "the file stays as it was";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "trace/program_trace.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -138,6 +140,48 @@ TEST_F(ProgramTraceTest, DoesNotTouchSigtermWhenOff) {
     struct sigaction current {};
     ::sigaction(SIGTERM, nullptr, &current);
     EXPECT_EQ(current.sa_handler, SIG_DFL);
+}
+
+// Runs `check` in a child process, ended when it takes longer than `ms`: a file that keeps the
+// program waiting must fail the test, not hang it. The child's exit code, -1 when it was ended.
+int WithinTime(int ms, const std::function<int()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(check());
+    int status = 0;
+    for (int waited = 0; ::waitpid(child, &status, WNOHANG) != child; waited += 10) {
+        if (waited >= ms) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        ::usleep(10000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// BRENNWERK_EVENT_LOG names what others may have put there: a link is not followed (its target
+// stays whole), a FIFO is refused at once instead of waiting for a reader, and another user's
+// file is never emptied. The program then runs untraced.
+TEST_F(ProgramTraceTest, TheFileIsNeverALinkAFifoOrAnotherUsersFile) {
+    const std::string target = (dir / "someone-elses.txt").string();
+    std::ofstream(target) << "keep me";
+    fs::create_symlink(target, path);
+    EXPECT_EQ(ProgramTrace::ToFile(*clock, path), nullptr);
+    std::ifstream kept(target);
+    std::string content;
+    std::getline(kept, content);
+    EXPECT_EQ(content, "keep me");
+
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(WithinTime(5000, [&] { return ProgramTrace::ToFile(*clock, path) ? 1 : 0; }), 0);
+
+    if (::geteuid() != 0) return;  // only root can give a file to another user
+    fs::remove(path);
+    std::ofstream(path) << "keep me";
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(ProgramTrace::ToFile(*clock, path), nullptr);
+    EXPECT_EQ(fs::file_size(path), 7u);
 }
 
 }  // namespace

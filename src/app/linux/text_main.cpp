@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/linux/linux_system.h"
 #include "app/terminal_face.h"
+#include "platform/escaped_text.h"
 #include "platform/linux/linux_interrupts.h"
 #include "platform/qt/qt_backend.h"
 
@@ -15,7 +16,7 @@ std::optional<int> RefuseWithoutDisplay() {
     if (!why) return std::nullopt;
     std::fprintf(stderr,
                  "brennwerk: kein Bildschirm gefunden (%s); im Terminal läuft brennwerk --text.\n",
-                 why->c_str());
+                 EscapeControls(*why).c_str());
     return kExitUsage;
 }
 

@@ -17,10 +17,11 @@ class LinuxFiles : public Files {
         return Open(path).source;
     }
     char PathSeparator() const override { return '/'; }
-    std::unique_ptr<AppendFile> OpenAppend(const std::string& path) override {
-        return OpenLinuxAppendFile(path);
+    std::unique_ptr<AppendFile> OpenAppend(const std::string& path,
+                                           WriteRefusal* why = nullptr) override {
+        return OpenLinuxAppendFile(path, why);
     }
-    std::optional<std::string> StateRunLog() override { return LinuxStateRunLog(); }
+    StateLog StateRunLog() override { return LinuxStateRunLog(); }
 };
 
 OpenedFile Refuse(int fd, FileRefusal why) {

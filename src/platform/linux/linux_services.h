@@ -18,13 +18,13 @@ std::unique_ptr<WorkingDirectory> MakeLinuxWorkingDirectory();
 // Raw bytes of regular files; '/' between directory and file name.
 std::unique_ptr<Files> MakeLinuxFiles();
 // What the file service's OpenAppend does (the simulator's record files too).
-std::unique_ptr<AppendFile> OpenLinuxAppendFile(const std::string& path);
-// What the file service's StateRunLog does (the simulator's too): under $XDG_STATE_HOME (an
-// absolute path), else ~/.local/state, the folder "brennwerk".
-// "runs.jsonl" in the user's state folder's folder `program` (made when missing).
-std::optional<std::string> LinuxStateRunLog(const std::string& program = "brennwerk");
-// The simulator's records of simulated runs: never among the program's own.
-inline constexpr const char* kSimStateFolder = "brennwerk-sim";
+std::unique_ptr<AppendFile> OpenLinuxAppendFile(const std::string& path,
+                                                WriteRefusal* why = nullptr);
+// Why the system refused a file or folder, from its error number.
+WriteRefusal WriteRefusalOf(int error);
+// What the file service's StateRunLog does: under $XDG_STATE_HOME (an absolute path), else
+// ~/.local/state, the folder `name` ("brennwerk"; the simulator keeps its own).
+StateLog LinuxStateRunLog(const char* name = "brennwerk");
 // What the file service's Open does, with a bound of one's own (the simulator's scenario files).
 OpenedFile OpenRegularFile(const std::string& path, std::uint64_t max_size = kMaxReadFileSize);
 // Plays WAVE images through ALSA (loaded at first use; silent without it or without a

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "platform/escaped_text.h"
 #include "platform/linux/linux_serial_errors.h"
@@ -92,13 +93,16 @@ long OwnerIn(const char* text, ssize_t size) {
     return pid >= 1 && pid <= PidMax() ? static_cast<long>(pid) : 0;
 }
 
-enum class Holder { kNobody, kStale, kLive, kNotAFile };
+// kStaleOfOther: stale, but another user's in a folder with the sticky bit (/run/lock), where
+// only its owner (or root) may replace or remove it.
+enum class Holder { kNobody, kStale, kLive, kNotAFile, kStaleOfOther };
 
 // A lock name's file, open for reading, and what it says.
 struct LockView {
     int fd = -1;
     FileId id;
     Holder holder = Holder::kNobody;
+    long pid = 0;  // the process id it names (0: none)
 
     LockView() = default;
     LockView(const LockView&) = delete;
@@ -117,7 +121,34 @@ Holder HolderOf(const std::string& file, long pid) {
 void ReadHolder(const std::string& file, LockView& view) {
     char text[32] = {};
     const ssize_t size = pread(view.fd, text, sizeof text - 1, 0);
-    view.holder = HolderOf(file, size > 0 ? OwnerIn(text, size) : 0);
+    view.pid = size > 0 ? OwnerIn(text, size) : 0;
+    view.holder = HolderOf(file, view.pid);
+}
+
+// True when this process may not replace the file `st` in `lock_dir`: the folder's sticky bit
+// leaves that to the file's owner, the folder's owner and root.
+bool OthersInStickyFolder(const std::string& lock_dir, const struct stat& st) {
+    struct stat dir {};
+    const uid_t me = geteuid();
+    return stat(lock_dir.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && me != 0 &&
+           st.st_uid != me && dir.st_uid != me;
+}
+
+// Says once per file on standard error why the port counts as held, and what to do.
+void TellStaleOfOther(const std::string& file, long pid) {
+    static std::mutex told_mutex;
+    static std::map<std::string, bool> told;
+    std::lock_guard lock(told_mutex);
+    if (told[file]) return;
+    told[file] = true;
+    const std::string shown = EscapeControls(file);
+    const std::string owner = pid != 0 ? "Prozess " + std::to_string(pid) + " läuft nicht mehr"
+                                       : "ohne gültige Prozessnummer";
+    std::fprintf(stderr,
+                 "brennwerk: %s ist eine verwaiste Sperrdatei eines anderen Benutzers (%s), die "
+                 "dieser Benutzer nicht ersetzen darf: der Port gilt als belegt. Abhilfe: die "
+                 "Datei entfernen (sudo rm %s) oder den Rechner neu starten.\n",
+                 shown.c_str(), owner.c_str(), shown.c_str());
 }
 
 // Says once per file on standard error why the port counts as held.
@@ -136,7 +167,7 @@ void TellNotAFile(const std::string& file) {
 // A symbolic link is not followed (O_NOFOLLOW), a FIFO opens at once and is never read
 // (O_NONBLOCK); what is not a regular file holds the port. A file that cannot be read for
 // another reason (another user's, not readable) holds it as well: its holder cannot be told.
-void OpenLock(const std::string& file, LockView& view) {
+void OpenLock(const std::string& lock_dir, const std::string& file, LockView& view) {
     view.fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (view.fd < 0) {
         view.holder = errno == ENOENT                    ? Holder::kNobody
@@ -149,9 +180,18 @@ void OpenLock(const std::string& file, LockView& view) {
         } else {
             view.id = IdOf(st);
             ReadHolder(file, view);
+            if (view.holder == Holder::kStale && OthersInStickyFolder(lock_dir, st))
+                view.holder = Holder::kStaleOfOther;
         }
     }
     if (view.holder == Holder::kNotAFile) TellNotAFile(file);
+    if (view.holder == Holder::kStaleOfOther) TellStaleOfOther(file, view.pid);
+}
+
+// What keeps this process from the port: a live holder, or a file it may not look at or replace.
+bool HoldsThePort(Holder holder) {
+    return holder == Holder::kLive || holder == Holder::kNotAFile ||
+           holder == Holder::kStaleOfOther;
 }
 
 // A complete lock file of this process under an unpredictable name of its own in the folder
@@ -197,8 +237,8 @@ bool ReplaceStale(const std::string& own, const std::string& file, FileId id, Lo
 
 bool UucpLockHeld(const std::string& lock_dir, const std::string& path) {
     LockView view;
-    OpenLock(lock_dir + "/" + LockFileName(path), view);
-    return view.holder == Holder::kLive || view.holder == Holder::kNotAFile;
+    OpenLock(lock_dir, lock_dir + "/" + LockFileName(path), view);
+    return HoldsThePort(view.holder);
 }
 
 std::unique_ptr<UucpLock> UucpLock::Take(const std::string& lock_dir, const std::string& path) {
@@ -218,8 +258,8 @@ std::unique_ptr<UucpLock> UucpLock::Take(const std::string& lock_dir, const std:
             return std::unique_ptr<UucpLock>(new UucpLock(""));
         }
         LockView view;
-        OpenLock(file, view);
-        if (view.holder == Holder::kLive || view.holder == Holder::kNotAFile) break;
+        OpenLock(lock_dir, file, view);
+        if (HoldsThePort(view.holder)) break;
         if (view.holder == Holder::kStale && ReplaceStale(own, file, id, view))
             return std::unique_ptr<UucpLock>(new UucpLock(file));  // `own` is the lock now
     }

@@ -13,7 +13,9 @@ namespace bw {
 // port it holds open itself). A file naming a process that has ended, or no process id from 1
 // to the system's pid_max, is stale. Whatever stands under the lock name that is no regular
 // file (a FIFO, a symbolic link, a folder) holds the port: it is never followed nor read, and
-// standard error names it once.
+// standard error names it once. So does a stale file of another user in a folder with the
+// sticky bit (/run/lock): only its owner or root may replace it, so it holds the port too, and
+// standard error names the file, its process id and the remedy once.
 bool UucpLockHeld(const std::string& lock_dir, const std::string& path);
 
 // A lock file this process holds; removed when the object goes.

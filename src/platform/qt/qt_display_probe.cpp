@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/escaped_text.h"
 #include "platform/qt/qt_backend.h"
 
 namespace bw {
@@ -23,10 +24,10 @@ std::string Variable(const char* name) {
     return value ? value : "";
 }
 
-// A value from the environment as a line may show it: no control characters, not too long.
+// A value from the environment as a line may show it: its control characters escaped, not too
+// long.
 std::string Shown(const std::string& value) {
-    std::string shown;
-    for (unsigned char c : value.substr(0, kShownLength)) shown += c < 0x20 || c == 0x7F ? '?' : c;
+    std::string shown = EscapeControls(value.substr(0, kShownLength));
     if (value.size() > kShownLength) shown += "...";
     return "\"" + shown + "\"";
 }

@@ -40,9 +40,10 @@ std::unique_ptr<WorkingDirectory> MakeWin32WorkingDirectory();
 // Raw bytes; '\' between directory and file name.
 std::unique_ptr<Files> MakeWin32Files();
 // What the file service's OpenAppend does.
-std::unique_ptr<AppendFile> OpenWin32AppendFile(const std::string& path);
+std::unique_ptr<AppendFile> OpenWin32AppendFile(const std::string& path,
+                                                WriteRefusal* why = nullptr);
 // What the file service's StateRunLog does: %LOCALAPPDATA%\Brennwerk\runs.jsonl.
-std::optional<std::string> Win32StateRunLog();
+StateLog Win32StateRunLog();
 // PlaySoundA with SND_ASYNC | SND_MEMORY, and MessageBeep(0).
 std::unique_ptr<Sound> MakeWin32Sound();
 // The executable's full path; the real-time priority class while a port is open.

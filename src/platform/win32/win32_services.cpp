@@ -69,10 +69,11 @@ class Win32Files : public Files {
         return Open(path).source;
     }
     char PathSeparator() const override { return '\\'; }
-    std::unique_ptr<AppendFile> OpenAppend(const std::string& path) override {
-        return OpenWin32AppendFile(path);
+    std::unique_ptr<AppendFile> OpenAppend(const std::string& path,
+                                           WriteRefusal* why = nullptr) override {
+        return OpenWin32AppendFile(path, why);
     }
-    std::optional<std::string> StateRunLog() override { return Win32StateRunLog(); }
+    StateLog StateRunLog() override { return Win32StateRunLog(); }
 };
 
 class Win32Sound : public Sound {

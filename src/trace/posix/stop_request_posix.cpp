@@ -18,7 +18,8 @@ void OnTerminate(int signal_number) {
     if (g_stop_path && g_stop_clock) {
         char line[128];
         const int n = FormatStoppedLine(line, sizeof line, g_stop_clock->Now(), ProgramStateName());
-        const int fd = ::open(g_stop_path, O_WRONLY | O_APPEND | O_CLOEXEC);
+        const int fd =
+            ::open(g_stop_path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd >= 0 && n > 0) {
             const ssize_t written = ::write(fd, line, static_cast<std::size_t>(n));
             (void)written;
