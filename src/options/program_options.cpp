@@ -28,9 +28,9 @@ constexpr std::array kFlags = {
     Spelling{"--fast", "--fast"},       Spelling{"--text", "--text"},
     Spelling{"--list", "--list"},       Spelling{"--all", "--all"},
     Spelling{"--watch", "--watch"},     Spelling{"-v", "--verbose"},
-    Spelling{"--verbose", "--verbose"},
+    Spelling{"--verbose", "--verbose"}, Spelling{"--summary", "--summary"},
 };
-constexpr std::array kValued = {"--serial", "--port", "--log"};
+constexpr std::array kValued = {"--serial", "--port", "--log", "--html", "--since"};
 
 // Options that make no sense beside --list, which only names the converters and ends: it
 // opens no port, runs nothing and shows no face.
@@ -48,6 +48,7 @@ bool& FlagOf(ProgramOptions& o, const std::string& name) {
     if (name == "--list") return o.list;
     if (name == "--all") return o.all;
     if (name == "--watch") return o.watch;
+    if (name == "--summary") return o.summary;
     return o.verbose;
 }
 
@@ -55,6 +56,8 @@ std::optional<std::string>* ValueOf(ProgramOptions& o, const std::string& name) 
     if (name == "--serial") return &o.serial;
     if (name == "--port") return &o.port;
     if (name == "--log") return &o.log;
+    if (name == "--html") return &o.html;
+    if (name == "--since") return &o.since;
     return nullptr;
 }
 
@@ -71,6 +74,21 @@ std::string ClashWithList(const std::vector<std::string>& seen) {
             if (name == clash)
                 return "--list zeigt nur die Wandler und endet; " + Quoted(name) +
                        " passt nicht dazu.";
+    return "";
+}
+
+// --summary reads record files and ends: it finds no converter and runs nothing, so it takes
+// only the options of its own. Empty when the options go together, else the refusal's reason.
+std::string ClashWithSummary(const ProgramOptions& o, const std::vector<std::string>& seen) {
+    if (!o.summary) {
+        for (const char* own : {"--html", "--since"})
+            for (const std::string& name : seen)
+                if (name == own) return Quoted(name) + " gibt es nur mit --summary.";
+        return "";
+    }
+    for (const std::string& name : seen)
+        if (name != "--summary" && name != "--html" && name != "--since")
+            return "--summary zählt nur die Protokolle; " + Quoted(name) + " passt nicht dazu.";
     return "";
 }
 
@@ -131,6 +149,8 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
     }
     if (parsed.options.list)
         if (std::string clash = ClashWithList(seen); !clash.empty()) return Refuse(clash);
+    if (std::string clash = ClashWithSummary(parsed.options, seen); !clash.empty())
+        return Refuse(clash);
     return parsed;
 }
 

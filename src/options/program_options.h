@@ -19,6 +19,10 @@ struct ProgramOptions {
     bool all = false;                   // --all: every converter found, side by side
     bool watch = false;                 // --watch: as --all, and those plugged in later
     bool verbose = false;               // -v, --verbose: the terminal face shows the lamps too
+    bool summary = false;               // --summary: count the run records, then end
+    std::optional<std::string> html;    // --html FILE: with --summary, the page into FILE
+    std::optional<std::string> since;   // --since DATE: with --summary, runs from DATE on
+    std::vector<std::string> record_files;  // --summary: the record files named (positional)
 
     // --all or --watch: every converter programmed by a run of its own.
     bool Bench() const { return all || watch; }
@@ -36,7 +40,8 @@ struct ParsedOptions {
 // Reads the arguments (without argument 0). A value follows its option as the next argument
 // or after "=" ("--serial=S"). An unknown option, an option given twice, an option without
 // its value, a value given to an option that takes none and an option that means nothing
-// beside --list are refused; "--" ends the options.
+// beside --list or --summary (which takes only --html and --since, which need it) are refused;
+// "--" ends the options.
 ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments);
 
 }  // namespace bw
