@@ -37,9 +37,13 @@ constexpr std::array kCodeWords = {
 }  // namespace
 
 std::string GermanCount(std::uint64_t count) {
-    std::string digits = std::to_string(count);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
-    return digits;
+    const std::string digits = std::to_string(count);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+        out += digits[i];
+    }
+    return out;
 }
 
 std::string GermanPercent(std::optional<double> share) {

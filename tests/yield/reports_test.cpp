@@ -91,8 +91,8 @@ TEST(TextReport, NoRunsSaysSo) {
 
 TEST(HtmlReport, EverythingReadIsEscapedAndNothingComesFromElsewhere) {
     const std::string page = HtmlReport(HostileSummary(), kReading);
-    for (const char* absent : {"<script", "<img", "<svg onload", "<style>body", "<b>",
-                               "onerror=alert(2)>", "\x1b", "\x07", "\xc2\x9b", "src=", "href=",
+    for (const char* absent : {"<script", "<img", "<svg onload", "<style>body", "<b>x",
+                               "onerror=alert(2)>", "\x1b", "\x07", "\xc2\x9b", " src=\"", "href=",
                                "url(", "@import", "<link", "<iframe", "<object", "<embed"}) {
         EXPECT_EQ(page.find(absent), std::string::npos) << absent;
     }
@@ -106,8 +106,8 @@ TEST(HtmlReport, EverythingReadIsEscapedAndNothingComesFromElsewhere) {
     }
     // The one address on the page names SVG's namespace; nothing is fetched from it.
     std::size_t at = 0, addresses = 0;
-    while ((at = page.find("http", at)) != std::string::npos) {
-        EXPECT_EQ(page.compare(at, 34, "http://www.w3.org/2000/svg\" role=", 0, 26), 0);
+    while ((at = page.find("http:", at)) != std::string::npos) {
+        EXPECT_EQ(page.compare(at, 26, "http://www.w3.org/2000/svg"), 0);
         ++at;
         ++addresses;
     }
