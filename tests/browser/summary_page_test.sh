@@ -23,13 +23,13 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$make_records" --runs 4000 --days 30 --start 2026-03-01 --damaged 2 > "$work/runs.jsonl"
-# A record whose texts try to become markup: the page must show them as text.
+# (4000 made, 2 of them damaged.) A record whose texts try to become markup: the page must show them as text.
 printf '%s\n' '{"started":"2026-03-20T09:00:00.000Z","result":"failed","code":"port_error","host":"<script>document.title=1</script>","converter":{"serial":"<b>x","port":"ttyUSB9"},"message":"<img src=x>"}' >> "$work/runs.jsonl"
 
 status=0
 "$brennwerk" --summary --html "$work/page.html" "$work/runs.jsonl" > "$work/out.txt" 2> "$work/err.txt" || status=$?
 [ "$status" -eq 0 ] || { echo "brennwerk --summary ended with $status" >&2; cat "$work/err.txt" >&2; exit 1; }
-grep -q "Gesamt: 4.001 Läufe" "$work/out.txt" || { echo "unexpected summary:" >&2; cat "$work/out.txt" >&2; exit 1; }
+grep -q "Gesamt: 3.999 Läufe" "$work/out.txt" || { echo "unexpected summary:" >&2; cat "$work/out.txt" >&2; exit 1; }
 [ "$(grep -c 'beschädigt' "$work/err.txt")" -eq 2 ] || { echo "the damaged lines are not named:" >&2; cat "$work/err.txt" >&2; exit 1; }
 
 timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \

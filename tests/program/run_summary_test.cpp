@@ -171,7 +171,9 @@ TEST_F(RunSummary, ExitsWithTwoForWhatCannotBeReadOrWritten) {
         if (c.html) o.html = (dir_ / *c.html).string();
         EXPECT_EQ(Answer(o), 2);
         EXPECT_NE(err_.str().find(c.error), std::string::npos) << err_.str();
-        if (!c.html) EXPECT_EQ(out_.str(), "");  // nothing printed of a summary that lacks a file
+        if (!c.html) {
+            EXPECT_EQ(out_.str(), "");  // nothing printed of a summary that lacks a file
+        }
     }
 }
 
