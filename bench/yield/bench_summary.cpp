@@ -45,7 +45,8 @@ std::string MakeRecords(long count) {
             line, sizeof line,
             "{\"started\":\"2026-%02ld-%02ldT%02ld:%02ld:%02ld.%03dZ\",\"ended\":\"2026-01-01T00:"
             "00:00.000Z\",\"duration_ms\":%d,\"program\":\"7.3\",\"host\":\"bench-%d\","
-            "\"converter\":{\"serial\":\"A60%02disP\",\"location\":\"1-1.%d\",\"port\":\"ttyUSB%d\"},"
+            "\"converter\":{\"serial\":\"A60%02disP\",\"location\":\"1-1.%d\",\"port\":\"ttyUSB%"
+            "d\"},"
             "\"firmware\":{\"path\":\"/srv/firmware/lcd-2.%ld/Firmware.mot\",\"bytes\":85210,"
             "\"sha256\":\"%064ld\"},\"mode\":\"fast\",\"result\":\"%s\",\"message\":\"%s\","
             "\"pages\":136,\"code\":\"%s\",\"label\":null}\n",

@@ -161,8 +161,9 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
     // A year's summary is hundreds of lines: a console shows it, a box would not.
     if (system == CommandLineSystem::Windows && command.action == CommandLine::Action::Start &&
         command.options.summary)
-        command = Refuse("--summary gibt es nur in brennwerk-cli.exe; brennwerk.exe zeigt sein "
-                         "Fenster.");
+        command = Refuse(
+            "--summary gibt es nur in brennwerk-cli.exe; brennwerk.exe zeigt sein "
+            "Fenster.");
     switch (command.action) {
         case CommandLine::Action::ShowVersion: {
             const std::string text = FullVersionText(version.ReadBlock(process.ExecutablePath()));

@@ -22,7 +22,8 @@ struct ProgramOptions {
     bool summary = false;               // --summary: count the run records, then end
     std::optional<std::string> html;    // --html FILE: with --summary, the page into FILE
     std::optional<std::string> since;   // --since DATE: with --summary, runs from DATE on
-    std::vector<std::string> record_files;  // --summary: the record files named (positional)
+    // --summary: the record files named (the positional arguments).
+    std::vector<std::string> record_files;
 
     // --all or --watch: every converter programmed by a run of its own.
     bool Bench() const { return all || watch; }
