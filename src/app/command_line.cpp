@@ -60,6 +60,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     }
     const std::vector<std::string>& paths = parsed.positional;
     CommandLine command;
+    if (parsed.options.summary) {
+        // The positional arguments name record files, not the folder to start in.
+        for (const std::string& path : paths)
+            if (path.empty()) return Refuse("leerer Pfad.");
+        command.options = parsed.options;
+        command.options.record_files = paths;
+        return command;
+    }
     if (paths.size() > 1)
         command = Refuse("zu viele Angaben; erwartet wird ein Ordner oder eine Firmware.mot.");
     else if (paths.size() == 1 && paths[0].empty())
@@ -113,6 +121,13 @@ std::string UsageText(CommandLineSystem system) {
         "  --watch      wie --all, und jeden später angesteckten Wandler, bis zum Ende\n"
         "               (Fenster schließen, Strg-C); ohne --log ins Protokoll im Ordner\n"
         "               für Zustandsdaten (wird beim Start genannt)\n";
+    if (system != CommandLineSystem::Windows)
+        text +=
+            "  --summary [DATEI...]  Läufe, Fehler und Ausbeute aus Protokollen zählen (ohne\n"
+            "               DATEI: das Protokoll im Ordner für Zustandsdaten), je Tag, Firmware,\n"
+            "               Wandler und Ursache; Exit-Status 2, wenn eine DATEI nicht lesbar ist\n"
+            "  --html FILE  mit --summary: dazu eine Seite mit Balken nach FILE schreiben\n"
+            "  --since DATUM  mit --summary: nur Läufe ab DATUM (JJJJ-MM-TT, UTC)\n";
     if (!windows) text += "  -v, --verbose  im Terminal auch die Lampen zeigen (Reset, P-Mode)\n";
     if (system != CommandLineSystem::Windows)
         text += "  -q, --quiet  im Terminal nur das Ergebnis und die Fehler zeigen\n";
@@ -148,6 +163,12 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
         command.options.text)
         command =
             Refuse("--text gibt es nur in brennwerk-cli.exe; brennwerk.exe zeigt sein Fenster.");
+    // A year's summary is hundreds of lines: a console shows it, a box would not.
+    if (system == CommandLineSystem::Windows && command.action == CommandLine::Action::Start &&
+        command.options.summary)
+        command = Refuse(
+            "--summary gibt es nur in brennwerk-cli.exe; brennwerk.exe zeigt sein "
+            "Fenster.");
     switch (command.action) {
         case CommandLine::Action::ShowVersion: {
             const std::string text = FullVersionText(version.ReadBlock(process.ExecutablePath()));

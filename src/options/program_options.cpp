@@ -30,9 +30,10 @@ constexpr std::array kFlags = {
     Spelling{"--list", "--list"},       Spelling{"--all", "--all"},
     Spelling{"--watch", "--watch"},     Spelling{"-v", "--verbose"},
     Spelling{"--verbose", "--verbose"}, Spelling{"-q", "--quiet"},
-    Spelling{"--quiet", "--quiet"},
+    Spelling{"--quiet", "--quiet"},     Spelling{"--summary", "--summary"},
 };
-constexpr std::array kValued = {"--serial", "--port", "--log", "--label", "--sha256"};
+constexpr std::array kValued = {"--serial", "--port",  "--log",  "--label",
+                                "--sha256", "--html", "--since"};
 // A label goes into every record of the process: short enough for a report's column.
 constexpr std::size_t kLongestLabel = 64;
 
@@ -54,6 +55,7 @@ bool& FlagOf(ProgramOptions& o, const std::string& name) {
     if (name == "--all") return o.all;
     if (name == "--watch") return o.watch;
     if (name == "--quiet") return o.quiet;
+    if (name == "--summary") return o.summary;
     return o.verbose;
 }
 
@@ -63,6 +65,8 @@ std::optional<std::string>* ValueOf(ProgramOptions& o, const std::string& name) 
     if (name == "--log") return &o.log;
     if (name == "--label") return &o.label;
     if (name == "--sha256") return &o.sha256;
+    if (name == "--html") return &o.html;
+    if (name == "--since") return &o.since;
     return nullptr;
 }
 
@@ -107,6 +111,21 @@ bool IsLabel(const std::string& text) {
         characters += (c & 0xC0) != 0x80;
     }
     return characters >= 1 && characters <= kLongestLabel;
+}
+
+// --summary reads record files and ends: it finds no converter and runs nothing, so it takes
+// only the options of its own. Empty when the options go together, else the refusal's reason.
+std::string ClashWithSummary(const ProgramOptions& o, const std::vector<std::string>& seen) {
+    if (!o.summary) {
+        for (const char* own : {"--html", "--since"})
+            for (const std::string& name : seen)
+                if (name == own) return Quoted(name) + " gibt es nur mit --summary.";
+        return "";
+    }
+    for (const std::string& name : seen)
+        if (name != "--summary" && name != "--html" && name != "--since")
+            return "--summary zählt nur die Protokolle; " + Quoted(name) + " passt nicht dazu.";
+    return "";
 }
 
 }  // namespace
@@ -178,6 +197,8 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
     }
     if (parsed.options.list)
         if (std::string clash = ClashWithList(seen); !clash.empty()) return Refuse(clash);
+    if (std::string clash = ClashWithSummary(parsed.options, seen); !clash.empty())
+        return Refuse(clash);
     if (parsed.options.quiet && parsed.options.verbose)
         return Refuse("\"--quiet\" und \"--verbose\" passen nicht zusammen.");
     parsed.action = answer;

@@ -23,6 +23,11 @@ struct ProgramOptions {
     std::optional<std::string> label;   // --label TEXT: the board's own identity, into its record
     // --sha256 HEX: the fingerprint Firmware.mot must have, in lower-case hex (given either case)
     std::optional<std::string> sha256;
+    bool summary = false;               // --summary: count the run records, then end
+    std::optional<std::string> html;    // --html FILE: with --summary, the page into FILE
+    std::optional<std::string> since;   // --since DATE: with --summary, runs from DATE on
+    // --summary: the record files named (the positional arguments).
+    std::vector<std::string> record_files;
 
     // --all or --watch: every converter programmed by a run of its own.
     bool Bench() const { return all || watch; }
@@ -40,8 +45,9 @@ struct ParsedOptions {
 // Reads the arguments (without argument 0). A value follows its option as the next argument
 // or after "=" ("--serial=S"). An unknown option, an option given twice, an option without
 // its value, a value given to an option that takes none and an option that means nothing
-// beside --list are refused; "--" ends the options. The whole line is judged before --help or
-// --version is answered: a refusal anywhere on it wins.
+// beside --list or --summary (which takes only --html and --since, which need it) are refused;
+// "--" ends the options. The whole line is judged before --help or --version is answered: a
+// refusal anywhere on it wins.
 ParsedOptions ParseProgramOptions(const std::vector<std::string>& arguments);
 
 }  // namespace bw

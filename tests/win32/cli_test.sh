@@ -75,6 +75,22 @@ check "search: the failure line on standard error" \
 check "search: the caption first on standard output" \
   test "$(head -n 1 "$work/search.out")" = "Brennwerk v7.3"
 
+# --summary in the console: the records of a file beside it counted, its damaged line named,
+# the page written; a file that is not there gives 2.
+mkdir -p "$work/summary"
+printf '%s\n' \
+  '{"started":"2026-03-02T06:00:00.000Z","result":"ok","code":"ok","duration_ms":45000,"host":"win-bench-4","converter":{"serial":null,"port":"COM3"}}' \
+  '{"started":"2026-03-02T07:00:00.000Z","result":"failed","code":"line_error"}' \
+  'kaputt' >"$work/summary/runs.jsonl"
+run summary --summary --html seite.html runs.jsonl
+check "summary: exit code 0" test "$(rc summary)" = 0
+check "summary: the total" grep -q "Gesamt: 2 Läufe, 1 erfolgreich, 1 Fehler" "$work/summary.out"
+check "summary: the damaged line named" grep -q '"runs.jsonl", Zeile 3: beschädigt' "$work/summary.err"
+check "summary: the page written" grep -q "<svg viewBox" "$work/summary/seite.html"
+run summary_missing --summary fehlt.jsonl
+check "summary_missing: exit code 2" test "$(rc summary_missing)" = 2
+check "summary_missing: named" grep -q '"fehlt.jsonl" kann nicht gelesen werden' "$work/summary_missing.err"
+
 if [ "$failed" != 0 ]; then
   for f in "$work"/*.out "$work"/*.err; do echo "--- $(basename "$f")"; cat "$f"; done >&2
 fi

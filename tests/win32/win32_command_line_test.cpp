@@ -97,6 +97,11 @@ TEST_F(WindowedCommandLine, AnswersInBoxesOrStartsTheWindow) {
         {{"--serial"}, Box::Error, "brennwerk: Option \"--serial\" braucht einen Wert.", 2, false},
         {{"--fast", "--fast"}, Box::Error, "\"--fast\" ist doppelt angegeben", 2, false},
         {{"--text"}, Box::Error, "brennwerk: --text gibt es nur in brennwerk-cli.exe", 2, false},
+        {{"--summary", "C:\\Bench\\runs.jsonl"},
+         Box::Error,
+         "brennwerk: --summary gibt es nur in brennwerk-cli.exe",
+         2,
+         false},
         {{"C:\\gibt\\es\\nicht"}, Box::Error, "\"C:\\gibt\\es\\nicht\" gibt es nicht.", 2, false},
         {{"C:\\", "D:\\"}, Box::Error, "zu viele Angaben", 2, false},
     };
@@ -139,6 +144,9 @@ TEST_F(WindowedCommandLine, TheConsoleTwinTakesTextAndNamesItself) {
     ASSERT_TRUE(help);
     EXPECT_EQ(help->exit_code, 0);
     EXPECT_NE(help->text.find("Aufruf: brennwerk-cli.exe"), std::string::npos) << help->text;
+    EXPECT_FALSE(answer({"--summary", "--since", "2026-03-01", "a.jsonl", "b.jsonl"}));
+    EXPECT_TRUE(options.summary);
+    EXPECT_EQ(options.record_files, (std::vector<std::string>{"a.jsonl", "b.jsonl"}));
     const std::optional<CommandLineAnswer> twice = answer({"--text", "--text"});
     ASSERT_TRUE(twice);
     EXPECT_EQ(twice->exit_code, 2);

@@ -10,6 +10,7 @@
 #include "app/converter_listing.h"
 #include "app/linux/linux_system.h"
 #include "app/program_process.h"
+#include "app/run_summary.h"
 #include "app/terminal_ending.h"
 #include "app/linux/text_main.h"
 #include "platform/linux/linux_services.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
                                                         *MakeLinuxProcess(argv0), options))
         return *ended;
     if (options.list) return PrintConverterList(options, AddLinuxDiscovery);
+    if (options.summary) return PrintRunSummary(options, LinuxStateRunLog);
     if (options.text) return RunTextFace(options, argv0);
     if (std::optional<int> refused = RefuseWithoutDisplay()) return *refused;
     // A signal closes the window's port as it does the terminal face's (lines lowered, lock

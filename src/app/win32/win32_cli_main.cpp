@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/converter_listing.h"
+#include "app/run_summary.h"
 #include "app/terminal_face.h"
 #include "app/win32/win32_system.h"
 #include "platform/win32/win32_backend.h"
@@ -22,6 +23,7 @@ int main() {
                                                       CommandLineSystem::WindowsConsole, options))
         return *ended;
     if (options.list) return PrintConverterList(options, AddWin32Discovery);
+    if (options.summary) return PrintRunSummary(options, Win32StateRunLog);
     return RunTerminalFace(options, WatchWin32ConsoleControl,
                            [](PlatformBackends& b, TextConsole&) { AddWin32SystemBackends(b); });
 }

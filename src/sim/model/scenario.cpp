@@ -233,6 +233,8 @@ std::vector<std::string> ParseArgs(const Field& f) {
     if (parsed.action == ParsedOptions::Action::ShowHelp ||
         parsed.action == ParsedOptions::Action::ShowVersion)
         f.Fail("--help and --version are not modelled");
+    if (parsed.action == ParsedOptions::Action::Run && parsed.options.summary)
+        f.Fail("--summary is not modelled: it reads record files and runs nothing");
     if (parsed.action == ParsedOptions::Action::Run && !parsed.positional.empty())
         f.Fail("a positional argument (a folder) is not modelled: \"" + parsed.positional[0] +
                "\"");
