@@ -121,8 +121,9 @@ TEST(LinuxDrain, AnEmptyTransmitterCountsOnlyFromAReportMadeAfterTheChipTookTheB
         {"sent, the next packet after the first look", false, 0, 12, 0, true, 10},
         {"sent, the next packet before the first look", false, 0, 2, 0, true, 10},
         // ...or, when the chip's own answer is late, once a packet after it has surely come:
-        // no more than one latency period later.
+        // one latency period and 4 ms after the driver's queue was seen empty.
         {"sent, the chip's answer late", false, 0, 12, 0, false, 20},
+        {"sent, the chip's answer late, the byte taken late", false, 5, 12, 0, false, 30},
         {"sent, the chip's answer late, 1 ms timer", false, 0, 0.5, 1, false, 10},
     };
     PtyPair pty;
