@@ -196,6 +196,28 @@ TEST_F(Ft232rStall, TheFifoStopsDrainingAndTheTransmitterNeverEmpties) {
     EXPECT_EQ(chip.TxQueued(), 69u);
 }
 
+// The driver's copy of the transmitter-empty bit is the last packet's: a packet sent before a
+// byte that the stalled chip keeps says "empty" until the next one, a latency period later; the
+// modem status request answers as of its own moment.
+TEST_F(Ft232rStall, EachPacketTellsTheTransmitterAsItWasWhenSent) {
+    const auto packet = [&](std::uint32_t seq) {
+        std::optional<Ret> r;
+        while ((r = NextRet()) && r->seqnum != seq) {
+        }
+        return r.value_or(Ret{});
+    };
+    BulkOut(Bytes(5, 0x00));  // the fifth byte on the board stalls the output
+    const std::uint32_t before = BulkIn();
+    AdvanceTo(16);
+    EXPECT_EQ(packet(before).data.at(1) & kLineTemt, kLineTemt);
+    BulkOut(Bytes{0x70});  // kept in the FIFO
+    const std::uint32_t after = BulkIn();
+    AdvanceTo(31.9);
+    EXPECT_EQ(ModemStatus()[1] & kLineTemt, 0);
+    AdvanceTo(32);
+    EXPECT_EQ(packet(after).data.at(1) & kLineTemt, 0);
+}
+
 class Ft232rUnplug : public Ft232rFault {
   protected:
     Ft232rUnplug() : Ft232rFault(With(FaultKind::Unplug, 3)) {}

@@ -30,6 +30,7 @@ struct TtyScript {
     // What a drain that asks the chip itself finds (its status read at once); unset: as the
     // report above. A report older than the chip's last byte says "not empty" still.
     std::optional<bool> chip_empty;
+    int latency_timer_ms = 0;  // as the driver shows it in sysfs; 0: the device has none
 
     // What happened, in order: "open", "lines DTR RTS" (the lines after every change, by
     // the program or by the tty itself), "ask exclusive", "flock", "claim", "release",
@@ -51,6 +52,7 @@ class ScriptedTty : public TtyCalls {
     int SetAttr(int fd, const termios* t) override;
     int Flush(int fd, int queue) override;
     bool DrainWithin(int fd, int ms) override;
+    int LatencyTimerMs(int /*fd*/) override { return s_.latency_timer_ms; }
     bool OpenedByOtherProcess(const std::string& path) override;
 
   private:

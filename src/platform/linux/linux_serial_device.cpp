@@ -27,6 +27,14 @@ namespace {
 // How long one look at the output may ask the converter's chip itself: about one status
 // read, so that a stalled chip costs each 10 ms look of a drain wait little.
 constexpr int kFreshLookMs = 2;
+// The same where the driver's report says "empty" but may be older than the last write: the
+// chip's own answer is then the only verdict, so it is given the time a status read takes
+// through a slow USB path (3 to 5 ms in the rig's emulated guest) before the look gives up.
+constexpr int kDoubtLookMs = 8;
+// The driver's latency timer where the device does not tell (ftdi_sio's default).
+constexpr double kDefaultLatencyMs = 16;
+// Beyond one latency period: the status packet's way through USB to the driver.
+constexpr double kReportTransitMs = 4;
 
 // Interrupted calls are repeated; everything else is the caller's to judge.
 template <class Call>
@@ -60,6 +68,7 @@ LinuxSerialDevice::LinuxSerialDevice(int fd, int baud, int bits_per_byte,
     state_->fd = fd;
     std::lock_guard lock(state_->mutex);
     BaselineCounters(*state_);
+    ReadReportAge();
 }
 
 LinuxSerialDevice::~LinuxSerialDevice() {
@@ -87,16 +96,33 @@ void LinuxSerialDevice::Flush() {
         }
         unsent_.erase(unsent_.begin(), unsent_.begin() + n);
         wire_free_at_ = std::max(clock_.Now(), wire_free_at_) + static_cast<double>(n) * byte_ms_;
+        queue_seen_empty_ = false;
     }
+}
+
+void LinuxSerialDevice::ReadReportAge() {
+    // ftdi_sio's low-latency flag stands for a latency timer of 1 ms.
+    serial_struct info{};
+    const bool low = state_->calls->Ioctl(state_->fd, TIOCGSERIAL, &info) == 0 &&
+                     (info.flags & ASYNC_LOW_LATENCY) != 0;
+    const int timer = state_->calls->LatencyTimerMs(state_->fd);
+    report_age_ms_ = low ? 1 : timer > 0 ? timer : kDefaultLatencyMs;
 }
 
 std::size_t LinuxSerialDevice::DriverQueue() {
     int queued = 0;
     if (state_->calls->Ioctl(Fd(), TIOCOUTQ, &queued) != 0) {
-        if (NotSupported(errno)) return 0;
-        throw LastSystemError();
+        if (!NotSupported(errno)) throw LastSystemError();
+        queued = 0;
     }
-    return queued > 0 ? static_cast<std::size_t>(queued) : 0;
+    if (queued > 0) return static_cast<std::size_t>(queued);
+    // The chip has taken every byte by now: a status packet it sends later reaches the driver
+    // within one latency period.
+    if (!queue_seen_empty_) {
+        queue_seen_empty_ = true;
+        report_fresh_from_ = clock_.Now() + report_age_ms_ + kReportTransitMs;
+    }
+    return 0;
 }
 
 // The driver's queue does not count what the converter's chip still holds: a USB converter
@@ -105,7 +131,10 @@ std::size_t LinuxSerialDevice::DriverQueue() {
 // the queue and the wire time alone.
 // That report is as old as the chip's last packet, up to its latency timer (16 ms), so a
 // "not empty" is asked again of the chip itself: the driver's drain reads its status at once.
-// The drain is cut short, for a stalled chip never empties.
+// The drain is cut short, for a stalled chip never empties. An "empty" can come from a packet
+// sent before the chip had the last bytes (a single command byte that a stalled chip keeps):
+// until a packet sent after them has surely reached the driver, only the chip's own answer
+// counts.
 bool LinuxSerialDevice::TransmitterEmpty() {
     if (!lsr_supported_) return true;
     unsigned int lsr = 0;
@@ -114,7 +143,14 @@ bool LinuxSerialDevice::TransmitterEmpty() {
         lsr_supported_ = false;
         return true;
     }
-    return (lsr & TIOCSER_TEMT) != 0 || state_->calls->DrainWithin(Fd(), kFreshLookMs);
+    if (!(lsr & TIOCSER_TEMT)) return state_->calls->DrainWithin(Fd(), kFreshLookMs);
+    return ReportedEmptySinceHandover(lsr);
+}
+
+bool LinuxSerialDevice::ReportedEmptySinceHandover(unsigned int lsr) {
+    if (!(lsr & TIOCSER_TEMT)) return false;
+    return (queue_seen_empty_ && clock_.Now() >= report_fresh_from_) ||
+           state_->calls->DrainWithin(state_->fd, kDoubtLookMs);
 }
 
 bool LinuxSerialDevice::OutputPending() {
@@ -211,6 +247,7 @@ bool LinuxSerialDevice::SetLowLatency(bool on) {
     bool found = false;
     if (!WriteLowLatency(on, &found)) return false;
     if (!low_latency_found_) low_latency_found_ = found;
+    ReadReportAge();
     return true;
 }
 
@@ -246,7 +283,7 @@ void LinuxSerialDevice::Close() {
     const bool stuck = !unsent_.empty() ||
                        (calls.Ioctl(state_->fd, TIOCOUTQ, &queued) == 0 && queued > 0) ||
                        (lsr_supported_ && calls.Ioctl(state_->fd, TIOCSERGETLSR, &lsr) == 0 &&
-                        !(lsr & TIOCSER_TEMT));
+                        !ReportedEmptySinceHandover(lsr));
     unsent_.clear();
     calls.Flush(state_->fd, TCOFLUSH);
     if (stuck) SkipClosingWait();

@@ -63,6 +63,11 @@ class LinuxSerialDevice : public SerialDevice {
     void Flush();    // hands unsent bytes to the driver as far as it takes them
     std::size_t DriverQueue();
     bool TransmitterEmpty();  // the converter's own transmitter, where its driver tells
+    // Whether the driver's report says the transmitter is empty as of a moment after the chip
+    // took the last bytes handed to the driver, or the chip, asked itself, says so.
+    bool ReportedEmptySinceHandover(unsigned int lsr);
+    // How old the chip's status report can be: its latency timer.
+    void ReadReportAge();
     // Output stuck in the driver at closing: close() would not wait for it.
     void SkipClosingWait();
     // Writes the driver's low-latency flag (TIOCSSERIAL), telling in `found` how it was;
@@ -81,6 +86,13 @@ class LinuxSerialDevice : public SerialDevice {
     // The driver's low-latency flag as the device found it, once the program has changed it.
     std::optional<bool> low_latency_found_;
     bool lsr_supported_ = true;
+    // The chip sends its status (transmitter empty or not) at least once per latency period,
+    // so the driver's copy of it can be that old.
+    double report_age_ms_ = 0;
+    // Whether the driver's queue has been seen empty since it last took bytes, and from when
+    // its report is then surely of a moment after the chip took them.
+    bool queue_seen_empty_ = true;
+    double report_fresh_from_ = 0;
 };
 
 // Starts the watch thread (counted by RunningLineWatches until it is done).

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,15 @@ int TtyCalls::SetAttr(int fd, const termios* t) {
 
 int TtyCalls::Flush(int fd, int queue) {
     return tcflush(fd, queue);
+}
+
+int TtyCalls::LatencyTimerMs(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return 0;
+    std::ifstream file("/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":" +
+                       std::to_string(minor(st.st_rdev)) + "/device/latency_timer");
+    int ms = 0;
+    return file >> ms && ms > 0 ? ms : 0;
 }
 
 namespace {

@@ -26,6 +26,10 @@ class TtyCalls {
     // tcdrain() given up after about `ms`: true when the driver found everything sent, its
     // converter's transmitter included; false when the time ran out or the call failed.
     virtual bool DrainWithin(int fd, int ms);
+    // The converter's latency timer in ms, as its driver shows it (`latency_timer` of the
+    // tty's device in sysfs): the longest the chip goes without sending its status. 0 where
+    // the device has none.
+    virtual int LatencyTimerMs(int fd);
     // Whether another process has the device open, seen without opening it (in /proc). Only
     // the processes this user may look into are seen: all of them for root.
     virtual bool OpenedByOtherProcess(const std::string& path);
