@@ -47,13 +47,13 @@ int AnswerRunSummary(const ProgramOptions& options, const StateRunLogPath& state
     ReadingFacts reading;
     reading.files = options.record_files;
     if (reading.files.empty()) {
-        const std::optional<std::string> own = state_run_log();
-        if (!own) {
+        const StateLog own = state_run_log();
+        if (own.refusal != WriteRefusal::kNone) {
             err << "brennwerk: kein Ordner für Zustandsdaten; das Protokoll nennen: brennwerk "
                    "--summary DATEI.\n";
             return kExitUsage;
         }
-        reading.files.push_back(*own);
+        reading.files.push_back(own.file);
     }
     YieldSummary summary(since);
     for (const std::string& file : reading.files) {

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "options/program_options.h"
+#include "platform/os_services.h"
 
 namespace bw {
 
 // Where the bench keeps its records when no file is named (the file service's StateRunLog);
 // nothing when the system names no such folder.
-using StateRunLogPath = std::function<std::optional<std::string>()>;
+using StateRunLogPath = std::function<StateLog()>;
 
 // Reads, counts and answers: the summary on `out`, each damaged line (file and line number) and
 // each refusal on `err`. Returns the exit status: 0, or 2 for a --since that is no date, a

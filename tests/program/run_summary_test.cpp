@@ -83,7 +83,12 @@ class RunSummary : public ::testing::Test {
         out_.str("");
         err_.str("");
         return AnswerRunSummary(
-            options, [this] { return state_; }, out_, err_);
+            options,
+            [this] {
+                return state_ ? StateLog{"", *state_, WriteRefusal::kNone}
+                              : StateLog{"", "", WriteRefusal::kNoPlace};
+            },
+            out_, err_);
     }
 
     fs::path dir_;

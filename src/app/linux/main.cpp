@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
                                                         *MakeLinuxProcess(argv0), options))
         return *ended;
     if (options.list) return PrintConverterList(options, AddLinuxDiscovery);
-    if (options.summary) return PrintRunSummary(options, LinuxStateRunLog);
+    if (options.summary) return PrintRunSummary(options, [] { return LinuxStateRunLog(); });
     if (options.text) return RunTextFace(options, argv0);
     if (std::optional<int> refused = RefuseWithoutDisplay()) return *refused;
     // A signal closes the window's port as it does the terminal face's (lines lowered, lock
