@@ -35,7 +35,9 @@ class BenchFace {
     virtual ~BenchFace() = default;
     // The row of the `index`-th converter (from 0) of the bench.
     virtual std::unique_ptr<BenchRow> AddRow(int index, const ConverterFacts& converter) = 0;
-    // A notice of the bench itself: the record file at the start, the wait for converters.
+    // Where the runs' records go, said at the start.
+    virtual void RecordFile(const std::string& path) = 0;
+    // A notice of the bench itself: the wait for converters.
     virtual void Announce(const std::string& text) = 0;
     // No converter to program: the search's text.
     virtual void NoConverter(const std::string& text) = 0;

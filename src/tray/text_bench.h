@@ -19,6 +19,7 @@ class TextBenchFace : public BenchFace {
     TextBenchFace(TextConsole& console, Keyboard* keyboard, bool quiet);
 
     std::unique_ptr<BenchRow> AddRow(int index, const ConverterFacts& converter) override;
+    void RecordFile(const std::string& path) override { Announce("Protokoll: " + path); }
     void Announce(const std::string& text) override;
     void NoConverter(const std::string& text) override;
     void RoundEnded(const std::string& summary) override;

@@ -48,6 +48,7 @@ struct Tray::Lane {
     bool recorded = true;
     bool running = false;
     bool cancelled = false;  // its run was cut short by a halt
+    double started_ms = 0;   // on the platform's clock
 };
 
 Tray::Tray(BenchFace& face, TraySettings settings) : face_(face), settings_(std::move(settings)) {}
@@ -67,7 +68,7 @@ std::string Tray::Summary() const {
 }
 
 int Tray::Run() {
-    face_.Announce("Protokoll: " + settings_.log_path);
+    face_.RecordFile(settings_.log_path);
     Strands runs;
     runs_ = &runs;
     bool finished = true;
@@ -208,7 +209,8 @@ void Tray::Take(const FoundConverter& converter) {
     if (!converter.failure.empty()) return Refused(lane, converter.failure);
     if (!OpenPortOf(lane)) return Refused(lane, lane.port_failure);
     lane.running = true;
-    lane.view->Started(sys::ClockMs());
+    lane.started_ms = sys::ClockMs();
+    lane.view->Started(lane.started_ms);
     runs_->Start([this, &lane] { RunOn(lane); });
 }
 
@@ -278,6 +280,7 @@ void Tray::Ended(Lane& lane) {
     if (!lane.recorded) text += (text.empty() ? "" : "\n") + std::string(kNotRecorded);
     const bool succeeded = lane.outcome.Succeeded() && lane.recorded;
     ++(succeeded ? succeeded_ : failed_);
+    lane.row->SetElapsed(sys::ClockMs() - lane.started_ms);
     lane.row->ShowOutcome(succeeded ? RowOutcome::kSucceeded : RowOutcome::kFailed,
                           text.empty() ? kCancelled : text);
 }

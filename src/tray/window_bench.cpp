@@ -124,6 +124,10 @@ class WindowBenchRow : public BenchRow {
 
 WindowBenchFace::WindowBenchFace(BenchWindowParts parts) : parts_(std::move(parts)) {
     for (TControl* control : parts_.single_run) control->SetVisible(false);
+    // Where the single run's progress and lamps stood: the record file, for the whole bench.
+    record_file_ = std::make_unique<TLabel>("recordFileLabel", parts_.status.Parent());
+    const PixelRect status = parts_.status.LayoutBounds();
+    record_file_->SetBounds(status.left, status.top - 30, status.width, status.height);
     parts_.form.SetOuterSizeAt96(kWindowWidth96, HeightOf(0) + kTitleAndBorder96);
 }
 
@@ -134,6 +138,11 @@ int WindowBenchFace::HeightOf(int rows) {
 std::unique_ptr<BenchRow> WindowBenchFace::AddRow(int index, const ConverterFacts& converter) {
     parts_.form.SetOuterSizeAt96(kWindowWidth96, HeightOf(index + 1) + kTitleAndBorder96);
     return std::make_unique<WindowBenchRow>(parts_.form, index, converter);
+}
+
+void WindowBenchFace::RecordFile(const std::string& path) {
+    record_file_->SetCaption("Protokoll: " + path);
+    parts_.status.SetCaption("Protokoll: " + path);
 }
 
 void WindowBenchFace::Announce(const std::string& text) {

@@ -25,6 +25,7 @@ class WindowBenchFace : public BenchFace {
     explicit WindowBenchFace(BenchWindowParts parts);
 
     std::unique_ptr<BenchRow> AddRow(int index, const ConverterFacts& converter) override;
+    void RecordFile(const std::string& path) override;
     void Announce(const std::string& text) override;
     void NoConverter(const std::string& text) override;
     void RoundEnded(const std::string& summary) override;

@@ -7,8 +7,8 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
 
-SCREEN_W=1024
-SCREEN_H=600
+SCREEN_W=${SCREEN_W:-1024}
+SCREEN_H=${SCREEN_H:-600}
 
 screen_skip_without_xvfb() {
   if ! command -v Xvfb >/dev/null 2>&1; then

@@ -9,10 +9,10 @@
 #include "app/command_line.h"
 #include "app/converter_listing.h"
 #include "app/linux/linux_system.h"
+#include "app/linux/text_main.h"
 #include "app/program_process.h"
 #include "app/run_summary.h"
 #include "app/terminal_ending.h"
-#include "app/linux/text_main.h"
 #include "platform/linux/linux_services.h"
 #include "platform/qt/qt_backend.h"
 

@@ -16,12 +16,6 @@ int Characters(const std::string& text) {
     return n;
 }
 
-// The terminal lines a line of `characters` takes at `width` columns, once it has rewrapped.
-int LinesAt(int characters, int width) {
-    if (width <= 0 || characters <= width) return 1;
-    return (characters + width - 1) / width;
-}
-
 }  // namespace
 
 TextRows::TextRows(std::ostream& out, std::ostream& err, TextRowsSettings settings)
@@ -154,20 +148,19 @@ void TextRows::Redraw() {
     const int width = Width();
     // One column stays free: a line that fills the last one wraps on some terminals.
     const int columns = width == 0 ? 0 : width - 1;
-    if (drawn_ > 0) {
-        // After a resize the terminal may have rewrapped the lines drawn before: go up over as
-        // many lines as they take now, and clear everything below.
-        int up = 0;
-        for (int length : drawn_lengths_) up += LinesAt(length, width);
-        out_ << "\x1b[" << up << 'F' << (width != drawn_width_ ? "\x1b[J" : "");
+    if (drawn_ > 0 && width != drawn_width_) {
+        // Resized: some terminals rewrap the lines drawn before and some do not, so where the
+        // block now begins is not known. The screen is cleared and the block drawn at its top.
+        out_ << "\x1b[H\x1b[J";
+    } else if (drawn_ > 0) {
+        // Each line was drawn narrower than the terminal: it took one line of it.
+        out_ << "\x1b[" << drawn_ << 'F';
     }
-    drawn_lengths_.clear();
     for (const Row& r : rows_) {
         const std::string head = EscapeControls(r.title) + "  ";
         const std::string stage = r.elapsed.empty() ? r.stage : r.elapsed + "  " + r.stage;
         const std::string line = r.ended ? Fitted(head + Shown(r, 0), columns)
                                          : RowLine(r.title, r.position, stage, columns);
-        drawn_lengths_.push_back(Characters(line));
         out_ << line << "\x1b[K\n";
     }
     out_ << std::flush;

@@ -75,9 +75,8 @@ class TextRows {
     std::ostream& err_;
     TextRowsSettings settings_;
     std::vector<Row> rows_;
-    int drawn_ = 0;                   // lines of the block on the terminal now
-    int drawn_width_ = 0;             // the width they were drawn at
-    std::vector<int> drawn_lengths_;  // each line's characters, as drawn
+    int drawn_ = 0;        // lines of the block on the terminal now
+    int drawn_width_ = 0;  // the width they were drawn at
 };
 
 }  // namespace bw
