@@ -126,7 +126,7 @@ std::string UsageText(CommandLineSystem system) {
             "  --summary [DATEI...]  Läufe, Fehler und Ausbeute aus Protokollen zählen (ohne\n"
             "               DATEI: das Protokoll im Ordner für Zustandsdaten), je Tag, Firmware,\n"
             "               Wandler und Ursache; Exit-Status 2, wenn eine DATEI nicht lesbar ist\n"
-            "  --html FILE  mit --summary: dazu eine Seite mit Balken nach FILE schreiben\n"
+            "  --html DATEI mit --summary: dazu eine Seite mit Balken nach DATEI schreiben\n"
             "  --since DATUM  mit --summary: nur Läufe ab DATUM (JJJJ-MM-TT, UTC)\n";
     if (!windows) text += "  -v, --verbose  im Terminal auch die Lampen zeigen (Reset, P-Mode)\n";
     if (system != CommandLineSystem::Windows)

@@ -121,6 +121,8 @@ void TextRows::Remedies() {
 
 void TextRows::Note(const std::string& text) {
     Detach();
+    // On a terminal the line may hold what the terminal echoed there ("^C"): cleared first.
+    if (settings_.in_place) out_ << "\r\x1b[K";
     out_ << EscapeControls(text) << '\n' << std::flush;
 }
 
