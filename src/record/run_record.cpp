@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/civil_date.h"
 #include "record/recorded_text.h"
 #include "record/run_code.h"
 
@@ -32,26 +33,6 @@ json FirmwareJson(const std::optional<FirmwareFacts>& firmware) {
     return {{"path", RecordedText(firmware->path)},
             {"bytes", firmware->bytes},
             {"sha256", firmware->sha256}};
-}
-
-// The civil date of a day count since 1970-01-01 (the proleptic Gregorian calendar), without
-// the C library's time zone machinery.
-struct CivilDate {
-    std::int64_t year;
-    int month;
-    int day;
-};
-
-CivilDate CivilFromDays(std::int64_t days) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t doe = days - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {

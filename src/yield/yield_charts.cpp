@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/civil_date.h"
 #include "platform/escaped_text.h"
 #include "yield/html_report.h"
 #include "yield/report_words.h"
@@ -23,34 +24,10 @@ constexpr std::int64_t kMostCalendarDays = 800;
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",
                                    "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
 
-// Days since 1970-01-01 of a date "YYYY-MM-DD" (checked by the summary), and back.
+// Days since 1970-01-01 of a date "YYYY-MM-DD" (checked by the summary).
 std::int64_t DaysOf(const std::string& day) {
-    std::int64_t y = std::stoll(day.substr(0, 4));
-    const int m = std::stoi(day.substr(5, 2)), d = std::stoi(day.substr(8, 2));
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-struct Date {
-    std::int64_t year;
-    int month;
-    int day;
-};
-
-Date DateOf(std::int64_t days) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t doe = days - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
+    return DaysFromCivil(CivilDate{std::stoll(day.substr(0, 4)), std::stoi(day.substr(5, 2)),
+                                   std::stoi(day.substr(8, 2))});
 }
 
 std::string Number(double value) {
@@ -110,7 +87,7 @@ std::string AxisLabels(const Axis& axis, double slot_width, double baseline) {
     }
     const std::int64_t every = axis.slots <= 14 ? 1 : axis.slots <= 62 ? 7 : 0;
     for (std::int64_t s = 0; s < axis.slots; ++s) {
-        const Date d = DateOf(axis.first + s);
+        const CivilDate d = CivilFromDays(axis.first + s);
         char text[32];
         if (every > 0 && s % every == 0) {
             std::snprintf(text, sizeof text, "%02d.%02d.", d.day, d.month);
