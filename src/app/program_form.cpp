@@ -40,22 +40,22 @@ std::string FirmwarePathIn(const std::string& directory) {
 
 }  // namespace
 
-ProgramForm::ProgramForm(TApplication* owner, const ProgramOptions& options, TerminalParts terminal)
-    : TMainForm(owner, options), terminal_(terminal) {
-    OnCloseQuery = [this](TObject* sender, bool& can_close) {
+ProgramForm::ProgramForm(MessageLoop* owner, const ProgramOptions& options, TerminalParts terminal)
+    : MainWindow(owner, options), terminal_(terminal) {
+    OnCloseQuery = [this](EventSource* sender, bool& can_close) {
         if (!closed_at_) closed_at_ = sys::ClockMs();
-        FormCloseQuery(sender, can_close);
+        OnCloseRequest(sender, can_close);
     };
 }
 
-void ProgramForm::Timer1Timer(TObject* /*Sender*/) {
-    Timer1->SetEnabled(false);  // the automatic sequence runs once in the life of the process
+void ProgramForm::OnStartTick(EventSource* /*Sender*/) {
+    start_tick->SetEnabled(false);  // the automatic sequence runs once in the life of the process
     Show();
     if (Options.Bench()) return ProgramEveryConverter();
     SearchAndProgram();
 }
 
-void ProgramForm::SuchenButtonClick(TObject* /*Sender*/) {
+void ProgramForm::OnSearchClick(EventSource* /*Sender*/) {
     if (bench_) return bench_->RequestNextRound();
     SearchAndProgram();
 }
@@ -63,16 +63,16 @@ void ProgramForm::SuchenButtonClick(TObject* /*Sender*/) {
 void ProgramForm::SearchAndProgram() {
     converter_ = SearchPort(*this);
     if (!converter_) return;
-    SuchenButton->SetEnabled(false);
+    search_button->SetEnabled(false);
     ProgramBoardOnPort();
 }
 
-void ProgramForm::ComboBoxChange(TObject* /*Sender*/) {
-    ComPort->SetActive(false);
+void ProgramForm::OnPortChosen(EventSource* /*Sender*/) {
+    serial_port->SetActive(false);
     converter_.reset();  // a port picked by hand: its converter is not known
-    StorePortName(*this, ComboBox->Text());
-    ComPort->SetDeviceName(DevicePathOfStoredName(*this));
-    if (OpenPort(*this, PortNameBuffer) == 1) ComPort->SetActive(true);
+    StorePortName(*this, port_list->Text());
+    serial_port->SetDeviceName(DevicePathOfStoredName(*this));
+    if (OpenPort(*this, PortNameBuffer) == 1) serial_port->SetActive(true);
 }
 
 // What the record names the converter by: the search's facts, the port as the list shows it.
@@ -102,7 +102,7 @@ void ProgramForm::ProgramBoardOnPort() {
     RunStarted = true;
     WindowRunView view(*this);
     RunRequest request{
-        .port = *ComPort,
+        .port = *serial_port,
         .port_name = PortNameBuffer,
         .firmware_path = FirmwarePathIn(ProgramDirectory),
         .view = view,
@@ -120,7 +120,7 @@ void ProgramForm::ProgramBoardOnPort() {
     const Outcome outcome = ProgramBoard(request);
     if (!recorded) ReportError(RecordFailedText(*Options.log));
     if (outcome.abandoned) return;
-    ComPort->SetActive(false);
+    serial_port->SetActive(false);
     sys::ExitProcess(static_cast<sys::UINT>(recorded ? outcome.ExitCode() : kExitNotRecorded));
 }
 
@@ -131,9 +131,9 @@ std::unique_ptr<BenchFace> ProgramForm::MakeBenchFace() {
                                                Options.quiet);
     return std::make_unique<WindowBenchFace>(BenchWindowParts{
         .form = *this,
-        .status = *statusLabel,
-        .next_round = *SuchenButton,
-        .single_run = {ProgressBar, ResetPanel, ModePanel, ComboBox},
+        .status = *status_text,
+        .next_round = *search_button,
+        .single_run = {progress_bar, reset_lamp, mode_lamp, port_list},
     });
 }
 
@@ -154,10 +154,10 @@ void ProgramForm::ProgramEveryConverter() {
                       });
     bench_ = &bench;
     // Enter starts the next round, q ends the bench, as the window's button and close would.
-    TTimer keys("KeyTimer");
+    Timer keys("KeyTimer");
     if (terminal_.keyboard) {
         keys.SetInterval(kKeyPollMs);
-        keys.OnTimer = [this, &bench](TObject*) {
+        keys.OnTimer = [this, &bench](EventSource*) {
             const std::optional<char> key = terminal_.keyboard->TakeKey();
             if (key == '\n') bench.RequestNextRound();
             if (key == 'q' || key == 'Q') Application->Terminate();

@@ -15,13 +15,13 @@ namespace bw {
 class Tray;
 class BenchFace;
 
-class ProgramForm final : public TMainForm {
+class ProgramForm final : public MainWindow {
   public:
-    ProgramForm(TApplication* owner, const ProgramOptions& options, TerminalParts terminal = {});
+    ProgramForm(MessageLoop* owner, const ProgramOptions& options, TerminalParts terminal = {});
 
-    void Timer1Timer(TObject* Sender) override;
-    void SuchenButtonClick(TObject* Sender) override;
-    void ComboBoxChange(TObject* Sender) override;
+    void OnStartTick(EventSource* Sender) override;
+    void OnSearchClick(EventSource* Sender) override;
+    void OnPortChosen(EventSource* Sender) override;
 
   private:
     void SearchAndProgram();

@@ -11,7 +11,7 @@ constexpr int kExitRunNotFinished = 1;
 }  // namespace
 
 int RunProgramWindow(const ProgramOptions& options, TerminalParts terminal) {
-    TApplication app;
+    MessageLoop app;
     Application = &app;
     MainForm = nullptr;  // the window of an earlier program in this process (the simulator's)
     int code = 0;

@@ -36,7 +36,7 @@ int EndTerminalRun(int program_code, bool failure_shown, int signal, std::ostrea
 }
 
 int EndBySignal(int signal, std::ostream& err) {
-    if (MainForm && MainForm->ComPort) MainForm->ComPort->SetActive(false);
+    if (MainForm && MainForm->serial_port) MainForm->serial_port->SetActive(false);
     err << "brennwerk: " << SignalName(signal)
         << ": Lauf abgebrochen; der Port ist geschlossen, DTR und RTS sind aus.\n"
         << std::flush;

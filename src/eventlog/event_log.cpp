@@ -23,7 +23,7 @@ std::string PortOfDevice(const std::string& device) {
     return device;
 }
 
-std::string ColorName(TColor color) {
+std::string ColorName(PaintColor color) {
     if (color == clGreen) return "clGreen";
     if (color == clLime) return "clLime";
     if (color == clBtnFace) return "clBtnFace";
@@ -115,7 +115,7 @@ void EventLog::OnProgress(const std::string& control, int position) {
     AddForRow(e, control);
 }
 
-void EventLog::OnPanelColor(const std::string& control, TColor color) {
+void EventLog::OnPanelColor(const std::string& control, PaintColor color) {
     Event e = Make("panel");
     e["name"] = RowControlOf(control);
     e["color"] = ColorName(color);

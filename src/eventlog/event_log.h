@@ -41,7 +41,7 @@ class EventLog : public EventObserver {
     void OnTone(const std::uint8_t* data, std::size_t size) override;
     void OnLabel(const std::string& control, const std::string& text) override;
     void OnProgress(const std::string& control, int position) override;
-    void OnPanelColor(const std::string& control, TColor color) override;
+    void OnPanelColor(const std::string& control, PaintColor color) override;
     void OnEnabled(const std::string& control, bool value) override;
     void OnCombo(const std::vector<std::string>& items, int selected) override;
     void OnTestOpen(const std::string& device, bool ok) override;
@@ -73,6 +73,6 @@ class EventLog : public EventObserver {
 std::string PortOfDevice(const std::string& device);
 
 // "clGreen", "clLime", "clBtnFace", or "$00BBGGRR" for any other colour.
-std::string ColorName(TColor color);
+std::string ColorName(PaintColor color);
 
 }  // namespace bw

@@ -32,7 +32,7 @@ constexpr std::array kFlags = {
     Spelling{"--verbose", "--verbose"}, Spelling{"-q", "--quiet"},
     Spelling{"--quiet", "--quiet"},     Spelling{"--summary", "--summary"},
 };
-constexpr std::array kValued = {"--serial", "--port",  "--log",  "--label",
+constexpr std::array kValued = {"--serial", "--port", "--log",  "--label",
                                 "--sha256", "--html", "--since"};
 // A label goes into every record of the process: short enough for a report's column.
 constexpr std::size_t kLongestLabel = 64;

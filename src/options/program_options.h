@@ -23,9 +23,9 @@ struct ProgramOptions {
     std::optional<std::string> label;   // --label TEXT: the board's own identity, into its record
     // --sha256 HEX: the fingerprint Firmware.mot must have, in lower-case hex (given either case)
     std::optional<std::string> sha256;
-    bool summary = false;               // --summary: count the run records, then end
-    std::optional<std::string> html;    // --html FILE: with --summary, the page into FILE
-    std::optional<std::string> since;   // --since DATE: with --summary, runs from DATE on
+    bool summary = false;              // --summary: count the run records, then end
+    std::optional<std::string> html;   // --html FILE: with --summary, the page into FILE
+    std::optional<std::string> since;  // --since DATE: with --summary, runs from DATE on
     // --summary: the record files named (the positional arguments).
     std::vector<std::string> record_files;
 

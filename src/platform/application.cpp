@@ -11,7 +11,7 @@
 
 namespace bw {
 
-TApplication* Application = nullptr;
+MessageLoop* Application = nullptr;
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // The application object that exists now, for other threads: it cannot go away while one
 // of them halts it.
 std::mutex g_existing_mutex;
-TApplication* g_existing = nullptr;
+MessageLoop* g_existing = nullptr;
 
 // The tasks running side by side now, if any.
 Strands* RunningStrands() {
@@ -30,7 +30,7 @@ Strands* RunningStrands() {
 }
 
 // The tasks the calling thread takes part in as one of them (not as the GUI thread).
-Strands* TaskStrands(const TApplication& app) {
+Strands* TaskStrands(const MessageLoop& app) {
     Strands* strands = Services().strands;
     return strands && !app.OnGuiThread() && strands->Participating() ? strands : nullptr;
 }
@@ -42,7 +42,7 @@ std::uintptr_t ThisThread() {
 // Counts an open modal dialog for as long as it is shown, also when it ends by an exception.
 class ModalScope {
   public:
-    explicit ModalScope(TApplication* app) : app_(app) {
+    explicit ModalScope(MessageLoop* app) : app_(app) {
         if (app_) app_->EnterModal();
     }
     ~ModalScope() {
@@ -52,18 +52,18 @@ class ModalScope {
     ModalScope& operator=(const ModalScope&) = delete;
 
   private:
-    TApplication* app_;
+    MessageLoop* app_;
 };
 
 }  // namespace
 
-TApplication::TApplication() : gui_thread_(ThisThread()) {
+MessageLoop::MessageLoop() : gui_thread_(ThisThread()) {
     Application = this;
     std::lock_guard existing(g_existing_mutex);
     g_existing = this;
 }
 
-TApplication::~TApplication() {
+MessageLoop::~MessageLoop() {
     std::lock_guard existing(g_existing_mutex);
     if (g_existing == this) g_existing = nullptr;
     {
@@ -79,9 +79,9 @@ TApplication::~TApplication() {
     if (Application == this) Application = nullptr;
 }
 
-void TApplication::Initialize() {}
+void MessageLoop::Initialize() {}
 
-void TApplication::AdoptMainForm(TForm* form) {
+void MessageLoop::AdoptMainForm(Form* form) {
     if (main_form_) return;
     main_form_ = form;
     // The window exists now, still hidden.
@@ -90,13 +90,13 @@ void TApplication::AdoptMainForm(TForm* form) {
     });
 }
 
-void TApplication::ForgetForm(TForm* form) {
+void MessageLoop::ForgetForm(Form* form) {
     if (main_form_ == form) main_form_ = nullptr;
 }
 
 // ---- The message loop ----------------------------------------------------------------------
 
-int TApplication::Run() {
+int MessageLoop::Run() {
     if (main_form_ && ShowMainForm) Dispatch([this] { main_form_->Show(); });
     while (!terminated_ && halted_ == HaltReason::None) {
         if (ProcessPending()) continue;
@@ -122,7 +122,7 @@ int TApplication::Run() {
     return exit_code_;
 }
 
-void TApplication::ProcessMessages() {
+void MessageLoop::ProcessMessages() {
     ThrowIfHalted();
     // A task's messages are the GUI thread's: it is given its turn, now.
     if (Strands* strands = TaskStrands(*this))
@@ -132,7 +132,7 @@ void TApplication::ProcessMessages() {
     ThrowIfHalted();
 }
 
-void TApplication::HandleMessage() {
+void MessageLoop::HandleMessage() {
     ThrowIfHalted();
     // Input that closed the main form ends the loop's step at once: its owner is to see it.
     if (!ProcessPending() && !terminated_) {
@@ -149,7 +149,7 @@ void TApplication::HandleMessage() {
     ThrowIfHalted();
 }
 
-bool TApplication::ProcessPending() {
+bool MessageLoop::ProcessPending() {
     if (WindowSystem* ws = Services().windows) ws->ProcessNativeEvents();
     if (halted_ != HaltReason::None) return false;
     bool any = RunPosted();
@@ -168,7 +168,7 @@ bool TApplication::ProcessPending() {
     return any || !posted_.empty();
 }
 
-bool TApplication::RunPosted() {
+bool MessageLoop::RunPosted() {
     std::deque<Posted> batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -184,14 +184,14 @@ bool TApplication::RunPosted() {
     return true;
 }
 
-bool TApplication::RunDueTimers() {
+bool MessageLoop::RunDueTimers() {
     Clock* clock = Services().clock;
     if (!clock) return false;
     double now = clock->Now();
     bool any = false;
     // A handler may create or destroy timers: tick from a copy, skipping removed ones.
-    std::vector<TTimer*> timers = timers_;
-    for (TTimer* t : timers) {
+    std::vector<Timer*> timers = timers_;
+    for (Timer* t : timers) {
         if (halted_ != HaltReason::None) break;
         if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) continue;
         if (t->NextDue() <= now) {
@@ -202,13 +202,13 @@ bool TApplication::RunDueTimers() {
     return any;
 }
 
-double TApplication::NextTimerDue() const {
+double MessageLoop::NextTimerDue() const {
     double next = kInfinity;
-    for (TTimer* t : timers_) next = std::min(next, t->NextDue());
+    for (Timer* t : timers_) next = std::min(next, t->NextDue());
     return next;
 }
 
-void TApplication::IdleWait() {
+void MessageLoop::IdleWait() {
     Clock* clock = Services().clock;
     Timeline* timeline = Services().timeline;
     if (!clock) return;
@@ -236,7 +236,7 @@ void TApplication::IdleWait() {
 // The idle wait while tasks run: until the next timer, something posted, or the tasks' end.
 // In real time it ends after a native wait's span at the latest, for the native events
 // arrive without the baton's knowledge (so the window waits on them with the baton held).
-void TApplication::IdleWaitBeside(Strands& strands) {
+void MessageLoop::IdleWaitBeside(Strands& strands) {
     Clock* clock = Services().clock;
     Strands::Wait wait;
     wait.until = NextTimerDue();
@@ -249,14 +249,14 @@ void TApplication::IdleWaitBeside(Strands& strands) {
     strands.Await(wait);
 }
 
-void TApplication::Terminate() {
+void MessageLoop::Terminate() {
     terminated_ = true;
     if (WindowSystem* ws = Services().windows) ws->Wake();
 }
 
 // ---- The guard -----------------------------------------------------------------------------
 
-void TApplication::Dispatch(const std::function<void()>& handler) {
+void MessageLoop::Dispatch(const std::function<void()>& handler) {
     ++handler_depth_;
     std::string shown;
     bool show = false;
@@ -282,7 +282,7 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
     --handler_depth_;
 }
 
-void TApplication::ShowException(const std::string& text) {
+void MessageLoop::ShowException(const std::string& text) {
     std::string message = text;
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
     Observers::Notify([&](EventObserver& o) { o.OnDialog(DialogKind::Exception, Title, message); });
@@ -293,14 +293,14 @@ void TApplication::ShowException(const std::string& text) {
 
 // ---- The end of the process ----------------------------------------------------------------
 
-void TApplication::ExitProcess(int code) {
+void MessageLoop::ExitProcess(int code) {
     Observers::Notify([&](EventObserver& o) { o.OnExit(code); });
     Halt(HaltReason::ProcessExit, code);
     if (Dialogs* dialogs = Services().dialogs) dialogs->CloseAll();
     throw ProcessHalt{code};
 }
 
-void TApplication::Halt(HaltReason reason, int code) {
+void MessageLoop::Halt(HaltReason reason, int code) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (halted_ != HaltReason::None) return;
@@ -312,7 +312,7 @@ void TApplication::Halt(HaltReason reason, int code) {
     if (WindowSystem* ws = Services().windows) ws->Wake();
 }
 
-void TApplication::TakeHaltAsEnd(int code) {
+void MessageLoop::TakeHaltAsEnd(int code) {
     std::lock_guard<std::mutex> lock(mutex_);
     exit_code_ = code;
 }
@@ -324,13 +324,13 @@ bool HaltRunningApplication(HaltReason reason, int code) {
     return true;
 }
 
-void TApplication::ThrowIfHalted() const {
+void MessageLoop::ThrowIfHalted() const {
     if (halted_ != HaltReason::None) throw ProcessHalt{exit_code_};
 }
 
 // ---- Hand-over from other threads ----------------------------------------------------------
 
-void TApplication::Post(std::function<void()> fn) {
+void MessageLoop::Post(std::function<void()> fn) {
     if (OnGuiThread()) {
         PostAsync(std::move(fn));
         return;
@@ -351,7 +351,7 @@ void TApplication::Post(std::function<void()> fn) {
 }
 
 // A task holds the baton that the GUI thread needs to run `fn`: it waits through the baton.
-void TApplication::PostFromTask(Strands& strands, std::function<void()> fn) {
+void MessageLoop::PostFromTask(Strands& strands, std::function<void()> fn) {
     auto finished = std::make_shared<bool>(false);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -367,7 +367,7 @@ void TApplication::PostFromTask(Strands& strands, std::function<void()> fn) {
     strands.Await(wait);
 }
 
-void TApplication::PostAsync(std::function<void()> fn) {
+void MessageLoop::PostAsync(std::function<void()> fn) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         posted_.push_back(Posted{std::move(fn), nullptr, nullptr});
@@ -375,19 +375,19 @@ void TApplication::PostAsync(std::function<void()> fn) {
     if (WindowSystem* ws = Services().windows) ws->Wake();
 }
 
-bool TApplication::OnGuiThread() const {
+bool MessageLoop::OnGuiThread() const {
     return ThisThread() == gui_thread_;
 }
 
-void TApplication::AddInputSource(std::function<void()> poll) {
+void MessageLoop::AddInputSource(std::function<void()> poll) {
     inputs_.push_back(std::move(poll));
 }
 
-void TApplication::RegisterTimer(TTimer* t) {
+void MessageLoop::RegisterTimer(Timer* t) {
     if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) timers_.push_back(t);
 }
 
-void TApplication::UnregisterTimer(TTimer* t) {
+void MessageLoop::UnregisterTimer(Timer* t) {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
 }
 
@@ -395,7 +395,7 @@ void TApplication::UnregisterTimer(TTimer* t) {
 
 namespace {
 
-std::string DialogCaption(TMsgDlgType type) {
+std::string DialogCaption(DialogType type) {
     switch (type) {
         case mtError:
             return "Fehler";
@@ -413,7 +413,7 @@ std::string DialogCaption(TMsgDlgType type) {
 
 }  // namespace
 
-int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons /*Buttons*/,
+int MessageDlg(const std::string& Msg, DialogType DlgType, DialogButtons /*Buttons*/,
                int /*HelpCtx*/) {
     if (Application) Application->ThrowIfHalted();
     DialogKind kind = DlgType == mtInformation ? DialogKind::Information : DialogKind::Error;

@@ -22,10 +22,10 @@ class Strands;
 
 enum class HaltReason { None, ProcessExit, Terminated, SimulationEnd };
 
-class TApplication {
+class MessageLoop {
   public:
-    TApplication();
-    ~TApplication();
+    MessageLoop();
+    ~MessageLoop();
 
     void Initialize();
     std::string Title;
@@ -53,7 +53,7 @@ class TApplication {
         }
         AdoptMainForm(ref);
     }
-    TForm* MainWindow() const { return main_form_; }  // the first form created
+    Form* FirstForm() const { return main_form_; }  // the first form created
 
     // Runs the message loop until the application terminates or halts; returns the exit code.
     int Run();
@@ -100,13 +100,13 @@ class TApplication {
     void EnterModal() { ++modal_depth_; }
     void LeaveModal() { --modal_depth_; }
 
-    void RegisterTimer(TTimer* t);
-    void UnregisterTimer(TTimer* t);
+    void RegisterTimer(Timer* t);
+    void UnregisterTimer(Timer* t);
     // A form is being destroyed: forget it if it is the main form.
-    void ForgetForm(TForm* form);
+    void ForgetForm(Form* form);
 
   private:
-    void AdoptMainForm(TForm* form);
+    void AdoptMainForm(Form* form);
     bool ProcessPending();  // true when a posted function or a timer ran
     bool RunPosted();
     bool RunDueTimers();
@@ -115,13 +115,13 @@ class TApplication {
     void PostFromTask(Strands& strands, std::function<void()> fn);
     double NextTimerDue() const;
 
-    TForm* main_form_ = nullptr;
+    Form* main_form_ = nullptr;
     bool terminated_ = false;
     HaltReason halted_ = HaltReason::None;
     int exit_code_ = 0;
     int modal_depth_ = 0;
     int handler_depth_ = 0;
-    std::vector<TTimer*> timers_;
+    std::vector<Timer*> timers_;
     std::vector<std::function<void()>> inputs_;
     struct Posted {
         std::function<void()> fn;
@@ -135,20 +135,20 @@ class TApplication {
     std::uintptr_t gui_thread_ = 0;
 };
 
-extern TApplication* Application;
+extern MessageLoop* Application;
 
 // Halts the application object that exists now, as Halt does, from any thread (a watch of the
 // process's signals); false when there is none.
 bool HaltRunningApplication(HaltReason reason, int code);
 
 // Message dialogs.
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-using TMsgDlgButtons = std::uint16_t;  // a set: bit n stands for button n
-constexpr TMsgDlgButtons mbOK = 1u << 2;
+enum DialogType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+using DialogButtons = std::uint16_t;  // a set: bit n stands for button n
+constexpr DialogButtons mbOK = 1u << 2;
 constexpr int mrOk = 1;
 
 // Shows a modal dialog (caption "Fehler" for mtError, "Information" for mtInformation) with
 // the given buttons, centred on the screen; returns when the operator has closed it.
-int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+int MessageDlg(const std::string& Msg, DialogType DlgType, DialogButtons Buttons, int HelpCtx);
 
 }  // namespace bw

@@ -13,9 +13,9 @@
 
 namespace bw {
 
-enum class TComAction { caFail, caAbort };
+enum class PortErrorAction { caFail, caAbort };
 
-enum TLineError {
+enum LineFault {
     leBreak,
     leDeviceNotSelected,
     leFrame,
@@ -28,35 +28,36 @@ enum TLineError {
     leParity,
     leTxFull
 };
-using TLineErrors = std::uint32_t;  // a set: bit n stands for TLineError n
-constexpr TLineErrors LineErrorSet(TLineError e) {
+using LineFaults = std::uint32_t;  // a set: bit n stands for LineFault n
+constexpr LineFaults LineErrorSet(LineFault e) {
     return 1u << e;
 }
 
-using TModemStatus = std::uint32_t;  // a set of the bits below
-constexpr TModemStatus msCTS = 1u << 0;
-constexpr TModemStatus msDSR = 1u << 1;
-constexpr TModemStatus msRing = 1u << 2;
-constexpr TModemStatus msRLSD = 1u << 3;
+using ModemStatusBits = std::uint32_t;  // a set of the bits below
+constexpr ModemStatusBits msCTS = 1u << 0;
+constexpr ModemStatusBits msDSR = 1u << 1;
+constexpr ModemStatusBits msRing = 1u << 2;
+constexpr ModemStatusBits msRLSD = 1u << 3;
 
 // A failure inside the component: the system's error code and its text.
-class EComError : public Exception {
+class SerialPortError : public Exception {
   public:
-    EComError(int win_code, const std::string& text) : Exception(text), WinCode(win_code) {}
+    SerialPortError(int win_code, const std::string& text) : Exception(text), WinCode(win_code) {}
     int WinCode;
 };
 
-class TComPort;
-using TComErrorEvent = std::function<void(TComPort* ComPort, EComError& E, TComAction& Action)>;
-using TLineErrorEvent = std::function<void(TObject* Sender, TLineErrors LineErrors)>;
-using TRxCharEvent = std::function<void(TObject* Sender, int Count)>;
+class SerialPort;
+using PortErrorEvent =
+    std::function<void(SerialPort* serial_port, SerialPortError& E, PortErrorAction& Action)>;
+using LineErrorEvent = std::function<void(EventSource* Sender, LineFaults LineErrors)>;
+using RxCharEvent = std::function<void(EventSource* Sender, int Count)>;
 
-enum class TComPriority { pcNormal, pcRealTime };
+enum class PortPriority { pcNormal, pcRealTime };
 
-class TComPort : public TComponent {
+class SerialPort : public Component {
   public:
-    explicit TComPort(std::string name);
-    ~TComPort() override;
+    explicit SerialPort(std::string name);
+    ~SerialPort() override;
 
     // Line settings (fixed for this tool).
     int BaudRate = 9600;
@@ -65,7 +66,7 @@ class TComPort : public TComponent {
     int StopBits = 1;
     int InputBufferSize = 64000;
     int OutputBufferSize = 2048;
-    TComPriority PriorityClass = TComPriority::pcRealTime;
+    PortPriority PriorityClass = PortPriority::pcRealTime;
     bool SynchronizeEvents = true;
 
     bool Active() const { return device_ != nullptr; }
@@ -90,33 +91,34 @@ class TComPort : public TComponent {
     void ClearDTR();
     void SetRTS();
     void ClearRTS();
-    TModemStatus GetModemStatus();
+    ModemStatusBits GetModemStatus();
     // Asks the driver to pass input on at once (see SerialDevice::SetLowLatency): true when
     // it did. Reports nothing: a port without the setting works all the same, only later.
     bool SetLowLatency(bool on);
     // The input lines without any report: false when the port is closed or the device fails
     // (the line indicators read through this, so they never raise errors of their own).
-    bool PeekModemStatus(TModemStatus& status);
+    bool PeekModemStatus(ModemStatusBits& status);
 
     // The PC's serial ports: the system's port directory where it has one, else the registry's
     // serial-port map (string values, registry order).
     void EnumComDevicesFromRegistry(std::vector<std::string>& list);
 
-    TComErrorEvent OnError;
-    TLineErrorEvent OnLineError;
-    // Notifications for the line indicators (chained by TComSignal).
-    TNotifyEvent OnAfterOpen;
-    TNotifyEvent OnAfterClose;
+    PortErrorEvent OnError;
+    LineErrorEvent OnLineError;
+    // Notifications for the line indicators (chained by EchoLamp).
+    NotifyEvent OnAfterOpen;
+    NotifyEvent OnAfterClose;
     // Where the line watch hands its events over (from any thread): by default to the GUI
     // thread's message loop. A run on a thread of its own takes them at its own processing of
     // messages instead, as a run on the GUI thread does. Set before the port is opened.
     std::function<void(std::function<void()>)> WatchHandOver;
-    std::function<void(TObject* Sender, bool OnOff)> OnDSRChange;
-    std::function<void(TObject* Sender, bool OnOff)> OnCTSChange;
+    std::function<void(EventSource* Sender, bool OnOff)> OnDSRChange;
+    std::function<void(EventSource* Sender, bool OnOff)> OnCTSChange;
 
   private:
-    SerialDevice& OpenDevice(const char* operation);            // refuses a closed port
-    [[noreturn]] void Fail(int code, const std::string& text);  // OnError, then EAbort or EComError
+    SerialDevice& OpenDevice(const char* operation);  // refuses a closed port
+    [[noreturn]] void Fail(int code,
+                           const std::string& text);  // OnError, then EAbort or SerialPortError
     [[noreturn]] void FailDevice(const DeviceError& e);
     void ReportLineErrors();
     // The start of every reading, writing and counting call: refuses a closed port, reports
@@ -141,36 +143,36 @@ class TComPort : public TComponent {
     std::shared_ptr<bool> alive_;
 };
 
-enum class TComSignals { siCTS, siDSR, siRing, siRLSD };
+enum class EchoLine { siCTS, siDSR, siRing, siRLSD };
 
-class TComSignal : public TComponent {
+class EchoLamp : public Component {
   public:
-    explicit TComSignal(std::string name);
-    ~TComSignal() override;
+    explicit EchoLamp(std::string name);
+    ~EchoLamp() override;
 
-    void SetComPort(TComPort* port);  // hooks the port's open, close and own-line notifications
-    TComPort* ComPort() const { return port_; }
-    void SetSignal(TComSignals s);  // hooks the new line's change notification
-    TComSignals Signal() const { return signal_; }
-    TControl* Control = nullptr;  // coloured with ColorOn / ColorOff (a TPanel)
+    void SetComPort(SerialPort* port);  // hooks the port's open, close and own-line notifications
+    SerialPort* serial_port() const { return port_; }
+    void SetSignal(EchoLine s);  // hooks the new line's change notification
+    EchoLine Signal() const { return signal_; }
+    Control* Lamp = nullptr;  // coloured with ColorOn / ColorOff (a Panel)
     int Delay = 10;
-    TColor ColorOn = clLime;
-    TColor ColorOff = clGreen;
+    PaintColor ColorOn = clLime;
+    PaintColor ColorOff = clGreen;
     bool SignalValue() const { return value_; }
-    TNotifyEvent OnSignal;
+    NotifyEvent OnSignal;
     // Colours the control once from the current value (after the window's layout is loaded).
     void Loaded();
 
   private:
     void Update();  // re-reads the line; on a change stores, colours, fires OnSignal
     bool ReadLine();
-    void Hook(TComPort& port);
+    void Hook(SerialPort& port);
     void ShowValue();
     // Shared with the handlers installed on the port: they stop calling this component once it
     // is gone or watches another port, and keep passing events on to the earlier handlers.
-    std::shared_ptr<TComSignal*> hook_token_;
-    TComPort* port_ = nullptr;
-    TComSignals signal_ = TComSignals::siCTS;
+    std::shared_ptr<EchoLamp*> hook_token_;
+    SerialPort* port_ = nullptr;
+    EchoLine signal_ = EchoLine::siCTS;
     bool value_ = false;
 };
 

@@ -13,8 +13,8 @@ constexpr int kNotOpen = 6;            // ERROR_INVALID_HANDLE: no device behind
 constexpr int kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
 constexpr int kBusy = 170;             // ERROR_BUSY: the device name of an open port
 
-inline TLineErrors ToLineErrors(std::uint32_t bits) {
-    TLineErrors set = 0;
+inline LineFaults ToLineErrors(std::uint32_t bits) {
+    LineFaults set = 0;
     if (bits & kLeBreak) set |= LineErrorSet(leBreak);
     if (bits & kLeFrame) set |= LineErrorSet(leFrame);
     if (bits & kLeOverrun) set |= LineErrorSet(leOverrun);

@@ -20,7 +20,7 @@ std::string StringValue(const RegValue& v) {
 }
 }  // namespace
 
-void TComPort::EnumComDevicesFromRegistry(std::vector<std::string>& list) {
+void SerialPort::EnumComDevicesFromRegistry(std::vector<std::string>& list) {
     if (const PortDirectory* directory = Services().port_directory) {
         const auto ports = directory->Ports();
         if (ports) list.insert(list.end(), ports->begin(), ports->end());

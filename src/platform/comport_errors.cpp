@@ -6,27 +6,27 @@
 
 namespace bw {
 
-[[noreturn]] void TComPort::Fail(int code, const std::string& text) {
+[[noreturn]] void SerialPort::Fail(int code, const std::string& text) {
     Observers::Notify([&](EventObserver& o) { o.OnPortError(device_name_, text); });
-    EComError error(code, text);
-    TComAction action = TComAction::caFail;
+    SerialPortError error(code, text);
+    PortErrorAction action = PortErrorAction::caFail;
     if (OnError) OnError(this, error, action);
-    if (action == TComAction::caAbort) throw EAbort();
+    if (action == PortErrorAction::caAbort) throw EAbort();
     throw error;
 }
 
-[[noreturn]] void TComPort::FailDevice(const DeviceError& e) {
+[[noreturn]] void SerialPort::FailDevice(const DeviceError& e) {
     // Met by a call of the program first: the line watch must not report it a second time.
     failure_reported_ = true;
     Fail(e.code, e.what());
 }
 
-SerialDevice& TComPort::OpenDevice(const char* operation) {
+SerialDevice& SerialPort::OpenDevice(const char* operation) {
     if (!device_) Fail(comport_codes::kNotOpen, std::string(operation) + ": port not open");
     return *device_;
 }
 
-void TComPort::ReportLineErrors() {
+void SerialPort::ReportLineErrors() {
     std::uint32_t bits = 0;
     try {
         bits = device_->TakeLineErrors();
@@ -36,7 +36,7 @@ void TComPort::ReportLineErrors() {
     if (bits != 0 && OnLineError) OnLineError(this, comport_codes::ToLineErrors(bits));
 }
 
-SerialDevice& TComPort::DeviceAfterLineErrors(const char* operation) {
+SerialDevice& SerialPort::DeviceAfterLineErrors(const char* operation) {
     OpenDevice(operation);
     ReportLineErrors();
     // The line-error handler may have closed the port; the call is then refused.

@@ -12,7 +12,7 @@ namespace {
 constexpr double kWriteSlackMs = 1000;
 }  // namespace
 
-void TComPort::WriteByte(std::uint8_t b) {
+void SerialPort::WriteByte(std::uint8_t b) {
     SerialDevice& device = DeviceAfterLineErrors("WriteByte");
     try {
         device.WaitWritten(kWriteSlackMs);  // an earlier write first; still pending: queue behind
@@ -23,7 +23,7 @@ void TComPort::WriteByte(std::uint8_t b) {
     Observers::Notify([&](EventObserver& o) { o.OnTx(device_name_, &b, 1); });
 }
 
-void TComPort::Write(const std::uint8_t* buffer, int count, bool WaitOnCompletion) {
+void SerialPort::Write(const std::uint8_t* buffer, int count, bool WaitOnCompletion) {
     SerialDevice& device = DeviceAfterLineErrors("Write");
     if (count < 0 || (count > 0 && buffer == nullptr)) {
         Fail(comport_codes::kInvalidParameter, "Write: invalid buffer");
@@ -43,7 +43,7 @@ void TComPort::Write(const std::uint8_t* buffer, int count, bool WaitOnCompletio
     }
 }
 
-bool TComPort::WritePending() {
+bool SerialPort::WritePending() {
     // A closed port has nothing pending; only a failing device is reported.
     if (!device_) return false;
     try {
@@ -53,7 +53,7 @@ bool TComPort::WritePending() {
     }
 }
 
-int TComPort::InputCount() {
+int SerialPort::InputCount() {
     SerialDevice& device = DeviceAfterLineErrors("InputCount");
     try {
         return static_cast<int>(device.InputCount());
@@ -62,7 +62,7 @@ int TComPort::InputCount() {
     }
 }
 
-std::uint8_t TComPort::ReadByte() {
+std::uint8_t SerialPort::ReadByte() {
     SerialDevice& device = DeviceAfterLineErrors("ReadByte");
     try {
         return device.ReadByte();
@@ -71,7 +71,7 @@ std::uint8_t TComPort::ReadByte() {
     }
 }
 
-void TComPort::PurgeInput() {
+void SerialPort::PurgeInput() {
     if (!device_) return;
     try {
         device_->PurgeInput();

@@ -5,7 +5,7 @@
 
 namespace bw {
 
-void TComPort::ChangeModemLine(const char* operation, ModemLine line, bool on) {
+void SerialPort::ChangeModemLine(const char* operation, ModemLine line, bool on) {
     SerialDevice& device = OpenDevice(operation);
     try {
         device.SetModemLine(line, on);
@@ -16,23 +16,23 @@ void TComPort::ChangeModemLine(const char* operation, ModemLine line, bool on) {
     Observers::Notify([&](EventObserver& o) { o.OnLine(device_name_, name, on); });
 }
 
-void TComPort::SetDTR() {
+void SerialPort::SetDTR() {
     ChangeModemLine("SetDTR", ModemLine::DTR, true);
 }
-void TComPort::ClearDTR() {
+void SerialPort::ClearDTR() {
     ChangeModemLine("ClearDTR", ModemLine::DTR, false);
 }
-void TComPort::SetRTS() {
+void SerialPort::SetRTS() {
     ChangeModemLine("SetRTS", ModemLine::RTS, true);
 }
-void TComPort::ClearRTS() {
+void SerialPort::ClearRTS() {
     ChangeModemLine("ClearRTS", ModemLine::RTS, false);
 }
 
 // The device's line bits are laid out as the status set: CTS, DSR, RING, RLSD.
 static_assert(kCts == msCTS && kDsr == msDSR && kRing == msRing && kRlsd == msRLSD);
 
-TModemStatus TComPort::GetModemStatus() {
+ModemStatusBits SerialPort::GetModemStatus() {
     SerialDevice& device = OpenDevice("GetModemStatus");
     try {
         return device.ModemStatus();
@@ -41,7 +41,7 @@ TModemStatus TComPort::GetModemStatus() {
     }
 }
 
-bool TComPort::PeekModemStatus(TModemStatus& status) {
+bool SerialPort::PeekModemStatus(ModemStatusBits& status) {
     if (!device_) return false;
     try {
         status = device_->ModemStatus();
@@ -51,7 +51,7 @@ bool TComPort::PeekModemStatus(TModemStatus& status) {
     }
 }
 
-bool TComPort::SetLowLatency(bool on) {
+bool SerialPort::SetLowLatency(bool on) {
     return device_ && device_->SetLowLatency(on);
 }
 

@@ -8,19 +8,19 @@
 
 namespace bw {
 
-TComPort::TComPort(std::string name) : TComponent(std::move(name)) {}
+SerialPort::SerialPort(std::string name) : Component(std::move(name)) {}
 
-TComPort::~TComPort() {
+SerialPort::~SerialPort() {
     // No events at destruction: the handlers' owners may already be gone.
     if (!device_) return;
     alive_.reset();
     device_->StopWatch();
     device_->Close();
     device_.reset();
-    if (PriorityClass == TComPriority::pcRealTime) Services().process->RestorePriority();
+    if (PriorityClass == PortPriority::pcRealTime) Services().process->RestorePriority();
 }
 
-void TComPort::SetActive(bool on) {
+void SerialPort::SetActive(bool on) {
     if (on == Active()) return;
     if (on) {
         Open();
@@ -29,13 +29,13 @@ void TComPort::SetActive(bool on) {
     }
 }
 
-void TComPort::SetDeviceName(const std::string& name) {
+void SerialPort::SetDeviceName(const std::string& name) {
     if (name == device_name_) return;
     if (device_) Fail(comport_codes::kBusy, "DeviceName: cannot change while the port is open");
     device_name_ = name;
 }
 
-void TComPort::Open() {
+void SerialPort::Open() {
     SerialSettings settings;
     settings.baud = BaudRate;
     settings.data_bits = DataBits;
@@ -55,11 +55,11 @@ void TComPort::Open() {
     alive_ = std::make_shared<bool>(true);
     Observers::Notify([&](EventObserver& o) { o.OnPort(PortAction::Open, device_name_); });
     StartWatch();
-    if (PriorityClass == TComPriority::pcRealTime) Services().process->RaisePriority();
+    if (PriorityClass == PortPriority::pcRealTime) Services().process->RaisePriority();
     if (OnAfterOpen) OnAfterOpen(this);
 }
 
-void TComPort::Close() {
+void SerialPort::Close() {
     // Events of the closed device that are still queued for the GUI thread are dropped.
     alive_.reset();
     std::unique_ptr<SerialDevice> device = std::move(device_);
@@ -69,12 +69,12 @@ void TComPort::Close() {
     // this moment: the device object outlives that call (it fails as a closed device does) and
     // goes at the next opening or with the port.
     closed_device_ = std::move(device);
-    if (PriorityClass == TComPriority::pcRealTime) Services().process->RestorePriority();
+    if (PriorityClass == PortPriority::pcRealTime) Services().process->RestorePriority();
     Observers::Notify([&](EventObserver& o) { o.OnPort(PortAction::Close, device_name_); });
     if (OnAfterClose) OnAfterClose(this);
 }
 
-double TComPort::ByteTimeMs() const {
+double SerialPort::ByteTimeMs() const {
     const int bits = 1 + DataBits + (Parity ? 1 : 0) + StopBits;
     return 1000.0 * bits / BaudRate;
 }

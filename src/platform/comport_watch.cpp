@@ -10,7 +10,7 @@
 
 namespace bw {
 
-void TComPort::StartWatch() {
+void SerialPort::StartWatch() {
     std::weak_ptr<bool> token = alive_;
     WatchSink sink = [this, token, hand_over = WatchHandOver](const WatchEvent& e) {
         // A closed or reopened port no longer wants the events of its earlier device.
@@ -37,7 +37,7 @@ void TComPort::StartWatch() {
     }
 }
 
-void TComPort::OnWatchEvent(const WatchEvent& e) {
+void SerialPort::OnWatchEvent(const WatchEvent& e) {
     switch (e.kind) {
         case WatchEvent::ModemChange: {
             std::weak_ptr<bool> token = alive_;
@@ -58,7 +58,7 @@ void TComPort::OnWatchEvent(const WatchEvent& e) {
     }
 }
 
-bool TComPort::CallForWatch(const std::function<void()>& call) {
+bool SerialPort::CallForWatch(const std::function<void()>& call) {
     try {
         call();
         return true;
@@ -68,14 +68,14 @@ bool TComPort::CallForWatch(const std::function<void()>& call) {
     }
 }
 
-void TComPort::ReportWatchedLineErrors() {
+void SerialPort::ReportWatchedLineErrors() {
     std::uint32_t bits = 0;
     if (!CallForWatch([&] { bits = device_->TakeLineErrors(); })) return;
     // Taken already by a call of the program: reported there, once.
     if (bits != 0 && OnLineError) OnLineError(this, comport_codes::ToLineErrors(bits));
 }
 
-void TComPort::ReportModemChange(std::uint32_t changed) {
+void SerialPort::ReportModemChange(std::uint32_t changed) {
     std::uint32_t lines = 0;
     if (!CallForWatch([&] { lines = device_->ModemStatus(); })) return;
     // A handler may close the port: the second event goes out only while it is still open.
@@ -85,15 +85,15 @@ void TComPort::ReportModemChange(std::uint32_t changed) {
     if ((changed & kCts) && OnCTSChange) OnCTSChange(this, (lines & kCts) != 0);
 }
 
-void TComPort::ReportWatchFailure(int code, const std::string& text, bool vanished) {
+void SerialPort::ReportWatchFailure(int code, const std::string& text, bool vanished) {
     std::weak_ptr<bool> token = alive_;
     if (!failure_reported_) {
         failure_reported_ = true;
         // Reported like any failure, but nothing is aborted: no call of the program failed,
         // and the GUI thread's work goes on.
         Observers::Notify([&](EventObserver& o) { o.OnPortError(device_name_, text); });
-        EComError error(code, text);
-        TComAction action = TComAction::caFail;
+        SerialPortError error(code, text);
+        PortErrorAction action = PortErrorAction::caFail;
         if (OnError) OnError(this, error, action);
         // The handler's dialog lets messages through; the port may have been closed there.
         if (token.expired()) return;

@@ -31,24 +31,24 @@ void Guarded(const std::function<void()>& fn) {
 
 }  // namespace
 
-// ---- TControl -------------------------------------------------------------------------------
+// ---- Control -------------------------------------------------------------------------------
 
-TControl::TControl(ControlKind kind, std::string name, TControl* parent)
-    : TComponent(std::move(name)), parent_(parent) {
+Control::Control(ControlKind kind, std::string name, Control* parent)
+    : Component(std::move(name)), parent_(parent) {
     if (parent_) font_ = parent_->font_;  // a control without a font of its own takes its parent's
     // The callbacks reach the derived control only when input arrives, by which time it is
     // fully constructed.
     switch (kind) {
         case ControlKind::Button:
-            callbacks_.clicked = [this] { static_cast<TButton*>(this)->Click(); };
+            callbacks_.clicked = [this] { static_cast<Button*>(this)->Click(); };
             break;
         case ControlKind::ComboBox:
-            callbacks_.picked = [this](int i) { static_cast<TComboBox*>(this)->Pick(i); };
+            callbacks_.picked = [this](int i) { static_cast<ComboBox*>(this)->Pick(i); };
             break;
         case ControlKind::Form:
-            callbacks_.close_requested = [this] { static_cast<TForm*>(this)->Close(); };
+            callbacks_.close_requested = [this] { static_cast<Form*>(this)->Close(); };
             callbacks_.density_changed = [this](int ppi) {
-                static_cast<TForm*>(this)->ChangeDensity(ppi);
+                static_cast<Form*>(this)->ChangeDensity(ppi);
             };
             break;
         default:
@@ -61,44 +61,44 @@ TControl::TControl(ControlKind kind, std::string name, TControl* parent)
     if (parent_) parent_->children_.push_back(this);
 }
 
-TControl::~TControl() {
+Control::~Control() {
     if (parent_) std::erase(parent_->children_, this);
-    for (TControl* child : children_) child->parent_ = nullptr;
+    for (Control* child : children_) child->parent_ = nullptr;
     peer_.reset();
 }
 
-TForm* TControl::OwnerForm() {
-    for (TControl* c = this; c; c = c->parent_)
-        if (auto* form = dynamic_cast<TForm*>(c)) return form;
+Form* Control::OwnerForm() {
+    for (Control* c = this; c; c = c->parent_)
+        if (auto* form = dynamic_cast<Form*>(c)) return form;
     return nullptr;
 }
 
-double TControl::Scale() const {
-    TControl* self = const_cast<TControl*>(this);
-    TForm* form = self->OwnerForm();
-    if (!form || static_cast<TControl*>(form) == this) return 1.0;
-    return static_cast<const TControl*>(form)->Scale();
+double Control::Scale() const {
+    Control* self = const_cast<Control*>(this);
+    Form* form = self->OwnerForm();
+    if (!form || static_cast<Control*>(form) == this) return 1.0;
+    return static_cast<const Control*>(form)->Scale();
 }
 
-void TControl::SetEnabled(bool on) {
+void Control::SetEnabled(bool on) {
     enabled_ = on;
     if (peer_) peer_->SetEnabled(on);
     Notify([&](EventObserver& o) { o.OnEnabled(Name(), on); });
 }
 
-void TControl::SetBounds(int left, int top, int width, int height) {
+void Control::SetBounds(int left, int top, int width, int height) {
     layout_ = {left, top, width, height};
     ApplyBounds();
 }
 
-void TControl::ApplyBounds() {
+void Control::ApplyBounds() {
     if (!peer_) return;
     double s = Scale();
     peer_->SetBounds({ScaleValue(layout_.left, s), ScaleValue(layout_.top, s),
                       ScaleValue(layout_.width, s), ScaleValue(layout_.height, s)});
 }
 
-void TControl::SetFont(const FontSpec& font) {
+void Control::SetFont(const FontSpec& font) {
     font_ = font;
     if (!peer_) return;
     FontSpec scaled = font;
@@ -106,59 +106,59 @@ void TControl::SetFont(const FontSpec& font) {
     peer_->SetFont(scaled);
 }
 
-void TControl::ApplyScale() {
+void Control::ApplyScale() {
     SetFont(font_);
     ApplyBounds();
-    for (TControl* child : children_) child->ApplyScale();
+    for (Control* child : children_) child->ApplyScale();
 }
 
-void TControl::Repaint() {
+void Control::Repaint() {
     if (peer_) peer_->Repaint();
 }
 
 // ---- Simple controls -----------------------------------------------------------------------
 
-void TLabel::SetCaption(const std::string& text) {
+void TextLabel::SetCaption(const std::string& text) {
     caption_ = text;
     if (peer_) peer_->SetText(text);
     Notify([&](EventObserver& o) { o.OnLabel(Name(), text); });
 }
 
-void TPanel::SetCaption(const std::string& text) {
+void Panel::SetCaption(const std::string& text) {
     caption_ = text;
     if (peer_) peer_->SetText(text);
 }
 
-void TPanel::SetColor(TColor color) {
+void Panel::SetColor(PaintColor color) {
     color_ = color;
     if (peer_) peer_->SetColor(color);
     Notify([&](EventObserver& o) { o.OnPanelColor(Name(), color); });
 }
 
-void TProgressBar::SetPosition(int pos) {
+void ProgressBar::SetPosition(int pos) {
     position_ = std::clamp(pos, Min, std::max(Min, Max));
     if (peer_) peer_->SetPosition(position_);
     Notify([&](EventObserver& o) { o.OnProgress(Name(), position_); });
 }
 
-void TGroupBox::SetCaption(const std::string& text) {
+void GroupBox::SetCaption(const std::string& text) {
     caption_ = text;
     if (peer_) peer_->SetText(text);
 }
 
-// ---- TComboBox -----------------------------------------------------------------------------
+// ---- ComboBox -----------------------------------------------------------------------------
 
-TComboBox::TComboBox(std::string name, TControl* parent)
-    : TControl(ControlKind::ComboBox, std::move(name), parent) {}
+ComboBox::ComboBox(std::string name, Control* parent)
+    : Control(ControlKind::ComboBox, std::move(name), parent) {}
 
-void TComboBox::ClearItems() {
+void ComboBox::ClearItems() {
     items_.clear();
     index_ = -1;
     if (peer_) peer_->SetItems(items_);
     Logged();
 }
 
-void TComboBox::AddItem(const std::string& text) {
+void ComboBox::AddItem(const std::string& text) {
     items_.push_back(text);
     if (peer_) {
         peer_->SetItems(items_);
@@ -167,7 +167,7 @@ void TComboBox::AddItem(const std::string& text) {
     Logged();
 }
 
-void TComboBox::SetItemIndex(int index) {
+void ComboBox::SetItemIndex(int index) {
     if (index < 0 || index >= ItemCount()) index = -1;
     bool changed = index != index_;
     index_ = index;
@@ -175,41 +175,41 @@ void TComboBox::SetItemIndex(int index) {
     if (changed) Logged();
 }
 
-std::string TComboBox::Text() const {
+std::string ComboBox::Text() const {
     return index_ >= 0 ? items_[index_] : std::string();
 }
 
-void TComboBox::SetText(const std::string& text) {
+void ComboBox::SetText(const std::string& text) {
     auto it = std::find(items_.begin(), items_.end(), text);
     if (it != items_.end()) SetItemIndex(static_cast<int>(it - items_.begin()));
 }
 
-void TComboBox::Pick(int index) {
+void ComboBox::Pick(int index) {
     if (!Enabled() || index < 0 || index >= ItemCount()) return;
     SetItemIndex(index);
     if (OnChange) Guarded([this] { OnChange(this); });
 }
 
-void TComboBox::Logged() {
+void ComboBox::Logged() {
     Notify([&](EventObserver& o) { o.OnCombo(items_, index_); });
 }
 
-// ---- TButton -------------------------------------------------------------------------------
+// ---- Button -------------------------------------------------------------------------------
 
-TButton::TButton(std::string name, TControl* parent)
-    : TControl(ControlKind::Button, std::move(name), parent) {}
+Button::Button(std::string name, Control* parent)
+    : Control(ControlKind::Button, std::move(name), parent) {}
 
-void TButton::SetCaption(const std::string& text) {
+void Button::SetCaption(const std::string& text) {
     caption_ = text;
     if (peer_) peer_->SetText(text);
 }
 
-void TButton::Click() {
+void Button::Click() {
     if (!Enabled()) return;
     if (OnClick) Guarded([this] { OnClick(this); });
 }
 
-// ---- TTimer --------------------------------------------------------------------------------
+// ---- Timer --------------------------------------------------------------------------------
 
 namespace {
 double ClockNow() {
@@ -218,73 +218,73 @@ double ClockNow() {
 }
 }  // namespace
 
-TTimer::TTimer(std::string name) : TComponent(std::move(name)) {
+Timer::Timer(std::string name) : Component(std::move(name)) {
     if (Application) Application->RegisterTimer(this);
 }
 
-TTimer::~TTimer() {
+Timer::~Timer() {
     if (Application) Application->UnregisterTimer(this);
 }
 
-void TTimer::SetEnabled(bool on) {
+void Timer::SetEnabled(bool on) {
     enabled_ = on;
     if (on) due_ = ClockNow() + interval_;
 }
 
-void TTimer::SetInterval(int ms) {
+void Timer::SetInterval(int ms) {
     interval_ = ms;
     if (enabled_) due_ = ClockNow() + interval_;
 }
 
-double TTimer::NextDue() const {
+double Timer::NextDue() const {
     return enabled_ && interval_ > 0 ? due_ : std::numeric_limits<double>::infinity();
 }
 
-void TTimer::Tick() {
+void Timer::Tick() {
     if (!enabled_) return;
     // The next tick counts from this one, as a system timer does after its message.
     due_ = ClockNow() + interval_;
     if (OnTimer) Guarded([this] { OnTimer(this); });
 }
 
-// ---- TForm ---------------------------------------------------------------------------------
+// ---- Form ---------------------------------------------------------------------------------
 
-TForm::TForm(std::string name) : TControl(ControlKind::Form, std::move(name), nullptr) {
+Form::Form(std::string name) : Control(ControlKind::Form, std::move(name), nullptr) {
     if (Screen* screen = Services().screen) ppi_ = screen->PixelsPerInch();
     if (ppi_ <= 0) ppi_ = 96;
     SetFont(Font());
 }
 
-TForm::~TForm() {
+Form::~Form() {
     if (Application) Application->ForgetForm(this);
 }
 
-void TForm::SetCaption(const std::string& text) {
+void Form::SetCaption(const std::string& text) {
     caption_ = text;
     if (peer_) peer_->SetText(text);
 }
 
-void TForm::SetOuterSize(int width, int height) {
+void Form::SetOuterSize(int width, int height) {
     width_ = width;
     height_ = height;
     if (peer_) peer_->SetOuterSize(width, height);
 }
 
-void TForm::SetOuterSizeAt96(int width, int height) {
+void Form::SetOuterSizeAt96(int width, int height) {
     outer_at_96_ = {width, height};
     const float f = static_cast<float>(ppi_) * (1.0f / 96.0f);
     SetOuterSize(static_cast<int>(width * f), static_cast<int>(height * f));
 }
 
-void TForm::ChangeDensity(int ppi) {
+void Form::ChangeDensity(int ppi) {
     if (ppi <= 0 || ppi == ppi_) return;
     ppi_ = ppi;
-    for (TControl* child : children_) child->ApplyScale();
+    for (Control* child : children_) child->ApplyScale();
     SetFont(Font());
     if (outer_at_96_.width > 0) SetOuterSizeAt96(outer_at_96_.width, outer_at_96_.height);
 }
 
-void TForm::SetVisible(bool on) {
+void Form::SetVisible(bool on) {
     if (on && !centred_) {
         centred_ = true;
         if (peer_) peer_->Center();
@@ -294,12 +294,12 @@ void TForm::SetVisible(bool on) {
     Notify([&](EventObserver& o) { o.OnWindow(caption_, width_, height_, on); });
 }
 
-void TForm::SetFocus() {
+void Form::SetFocus() {
     if (peer_) peer_->SetFocus();
     Notify([&](EventObserver& o) { o.OnFocus(Name()); });
 }
 
-void TForm::Close() {
+void Form::Close() {
     bool can_close = true;
     bool asked = true;
     if (OnCloseQuery) {
@@ -312,7 +312,7 @@ void TForm::Close() {
     // A close query that failed with an exception keeps the form open.
     if (!asked || !can_close) return;
     if (visible_) SetVisible(false);
-    if (Application && Application->MainWindow() == this) Application->Terminate();
+    if (Application && Application->FirstForm() == this) Application->Terminate();
 }
 
 }  // namespace bw

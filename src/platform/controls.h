@@ -15,35 +15,35 @@
 
 namespace bw {
 
-constexpr TColor clGreen = 0x008000;
-constexpr TColor clLime = 0x00FF00;
-constexpr TColor clBtnFace = 0xFF00000F;  // the system's button-face colour
+constexpr PaintColor clGreen = 0x008000;
+constexpr PaintColor clLime = 0x00FF00;
+constexpr PaintColor clBtnFace = 0xFF00000F;  // the system's button-face colour
 
-class TObject {
+class EventSource {
   public:
-    virtual ~TObject() = default;
+    virtual ~EventSource() = default;
 };
 
-using TNotifyEvent = std::function<void(TObject* Sender)>;
+using NotifyEvent = std::function<void(EventSource* Sender)>;
 
-class TComponent : public TObject {
+class Component : public EventSource {
   public:
-    explicit TComponent(std::string name) : name_(std::move(name)) {}
+    explicit Component(std::string name) : name_(std::move(name)) {}
     const std::string& Name() const { return name_; }
 
   private:
     std::string name_;
 };
 
-class TForm;
+class Form;
 
-class TControl : public TComponent {
+class Control : public Component {
   public:
-    TControl(ControlKind kind, std::string name, TControl* parent);
-    ~TControl() override;
+    Control(ControlKind kind, std::string name, Control* parent);
+    ~Control() override;
 
-    TControl* Parent() const { return parent_; }
-    TForm* OwnerForm();
+    Control* Parent() const { return parent_; }
+    Form* OwnerForm();
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool on);  // logged, also when unchanged
@@ -70,18 +70,18 @@ class TControl : public TComponent {
   private:
     // Scales the control and the controls inside it anew, to the form's density.
     void ApplyScale();
-    TControl* parent_;
-    std::vector<TControl*> children_;
+    Control* parent_;
+    std::vector<Control*> children_;
     bool enabled_ = true;
     PixelRect layout_;
     FontSpec font_;
-    friend class TForm;
+    friend class Form;
 };
 
-class TLabel : public TControl {
+class TextLabel : public Control {
   public:
-    TLabel(std::string name, TControl* parent)
-        : TControl(ControlKind::Label, std::move(name), parent) {}
+    TextLabel(std::string name, Control* parent)
+        : Control(ControlKind::Label, std::move(name), parent) {}
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);  // logged, also when unchanged
     bool AutoSize = false;
@@ -90,27 +90,27 @@ class TLabel : public TControl {
     std::string caption_;
 };
 
-enum class TBevelCut { bvNone, bvLowered, bvRaised };
+enum class BevelCut { bvNone, bvLowered, bvRaised };
 
-class TPanel : public TControl {
+class Panel : public Control {
   public:
-    TPanel(std::string name, TControl* parent)
-        : TControl(ControlKind::Panel, std::move(name), parent) {}
+    Panel(std::string name, Control* parent)
+        : Control(ControlKind::Panel, std::move(name), parent) {}
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);
-    TColor Color() const { return color_; }
-    void SetColor(TColor color);  // logged, also when unchanged
-    TBevelCut BevelOuter = TBevelCut::bvLowered;
+    PaintColor Color() const { return color_; }
+    void SetColor(PaintColor color);  // logged, also when unchanged
+    BevelCut BevelOuter = BevelCut::bvLowered;
 
   private:
     std::string caption_;
-    TColor color_ = clBtnFace;
+    PaintColor color_ = clBtnFace;
 };
 
-class TProgressBar : public TControl {
+class ProgressBar : public Control {
   public:
-    TProgressBar(std::string name, TControl* parent)
-        : TControl(ControlKind::ProgressBar, std::move(name), parent) {}
+    ProgressBar(std::string name, Control* parent)
+        : Control(ControlKind::ProgressBar, std::move(name), parent) {}
     int Position() const { return position_; }
     void SetPosition(int pos);  // clamped to Min..Max; logged, also when unchanged
     int Min = 0, Max = 100, Step = 1;
@@ -121,9 +121,9 @@ class TProgressBar : public TControl {
 };
 
 // A drop-down list: the operator can only pick one of its entries.
-class TComboBox : public TControl {
+class ComboBox : public Control {
   public:
-    TComboBox(std::string name, TControl* parent);
+    ComboBox(std::string name, Control* parent);
     void ClearItems();
     void AddItem(const std::string& text);
     int ItemCount() const { return static_cast<int>(items_.size()); }
@@ -136,7 +136,7 @@ class TComboBox : public TControl {
     // Selects the entry with exactly this text; no match leaves the selection as it is.
     void SetText(const std::string& text);
     int ItemHeight = 18;
-    TNotifyEvent OnChange;
+    NotifyEvent OnChange;
     // The operator picks entry `index` (input from the native side or a simulated operator).
     void Pick(int index);
 
@@ -146,12 +146,12 @@ class TComboBox : public TControl {
     int index_ = -1;
 };
 
-class TButton : public TControl {
+class Button : public Control {
   public:
-    TButton(std::string name, TControl* parent);
+    Button(std::string name, Control* parent);
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);
-    TNotifyEvent OnClick;
+    NotifyEvent OnClick;
     // The operator presses the button (ignored while it is disabled).
     void Click();
 
@@ -159,10 +159,10 @@ class TButton : public TControl {
     std::string caption_;
 };
 
-class TGroupBox : public TControl {
+class GroupBox : public Control {
   public:
-    TGroupBox(std::string name, TControl* parent)
-        : TControl(ControlKind::GroupBox, std::move(name), parent) {}
+    GroupBox(std::string name, Control* parent)
+        : Control(ControlKind::GroupBox, std::move(name), parent) {}
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);
 
@@ -171,15 +171,15 @@ class TGroupBox : public TControl {
 };
 
 // A timer whose ticks arrive through the message loop, on the platform's clock.
-class TTimer : public TComponent {
+class Timer : public Component {
   public:
-    explicit TTimer(std::string name);
-    ~TTimer() override;
+    explicit Timer(std::string name);
+    ~Timer() override;
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool on);  // enabling (re)starts the interval from now
     int Interval() const { return interval_; }
     void SetInterval(int ms);
-    TNotifyEvent OnTimer;
+    NotifyEvent OnTimer;
     double NextDue() const;  // +infinity while disabled
     void Tick();             // called by the message loop when due
 
@@ -189,12 +189,12 @@ class TTimer : public TComponent {
     double due_ = 0;
 };
 
-using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using CloseQueryEvent = std::function<void(EventSource* Sender, bool& CanClose)>;
 
-class TForm : public TControl {
+class Form : public Control {
   public:
-    explicit TForm(std::string name);
-    ~TForm() override;
+    explicit Form(std::string name);
+    ~Form() override;
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& text);
     int Width() const { return width_; }
@@ -213,7 +213,7 @@ class TForm : public TControl {
     // The form's own focus request: activates the form if it is not the active one.
     void SetFocus();
     int PixelsPerInch() const { return ppi_; }
-    TCloseQueryEvent OnCloseQuery;
+    CloseQueryEvent OnCloseQuery;
     // A close request (the operator or the program): asks OnCloseQuery, then closes the form;
     // closing the main form terminates the application.
     void Close();

@@ -9,7 +9,7 @@
 
 namespace bw {
 
-using TColor = std::uint32_t;  // 0x00BBGGRR
+using PaintColor = std::uint32_t;  // 0x00BBGGRR
 
 struct DeviceChange;
 
@@ -35,7 +35,7 @@ class EventObserver {
     virtual void OnLabel(const std::string& /*control*/, const std::string& /*text*/) {}
     virtual void OnProgress(const std::string& /*control*/, int /*position*/) {}
     virtual void OnFocus(const std::string& /*form*/) {}  // the window takes the input focus
-    virtual void OnPanelColor(const std::string& /*control*/, TColor /*color*/) {}
+    virtual void OnPanelColor(const std::string& /*control*/, PaintColor /*color*/) {}
     virtual void OnEnabled(const std::string& /*control*/, bool /*value*/) {}
     virtual void OnCombo(const std::vector<std::string>& /*items*/, int /*selected*/) {}
     // The port's events name the device they happen on, as the program names it ("\\.\COM5"):

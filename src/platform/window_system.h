@@ -34,7 +34,7 @@ class ControlPeer {
     virtual void SetFont(const FontSpec& /*font*/) {}
     virtual void SetEnabled(bool /*on*/) {}
     virtual void SetVisible(bool /*on*/) {}
-    virtual void SetColor(TColor /*color*/) {}
+    virtual void SetColor(PaintColor /*color*/) {}
     virtual void SetPosition(int /*pos*/) {}                             // progress bar
     virtual void SetItems(const std::vector<std::string>& /*items*/) {}  // combo box
     virtual void SetItemIndex(int /*index*/) {}                          // combo box, -1: none

@@ -23,14 +23,14 @@ std::string PortNotOpenedText(const std::string& name) {
     return PortErrorText(name) + "\n\nDer Port kann nicht geöffnet werden.";
 }
 
-std::uint8_t OpenPort(TMainForm& form, const char* name) {
+std::uint8_t OpenPort(MainWindow& form, const char* name) {
     if (!TestOpenPort(name)) {
         ReportError(PortNotOpenedText(name));
         EnableIndicators(form, false);
         return 0;
     }
-    form.ComboBox->SetText(name);
-    form.ComPort->SetDeviceName(std::string(kDevicePrefix) + name);
+    form.port_list->SetText(name);
+    form.serial_port->SetDeviceName(std::string(kDevicePrefix) + name);
     EnableIndicators(form, true);
     return 1;
 }

@@ -5,13 +5,13 @@
 
 namespace bw {
 
-void StorePortName(TMainForm& form, const std::string& name) {
+void StorePortName(MainWindow& form, const std::string& name) {
     const std::size_t n = std::min(name.size(), sizeof form.PortNameBuffer - 1);
     std::memcpy(form.PortNameBuffer, name.data(), n);
     form.PortNameBuffer[n] = '\0';
 }
 
-std::string DevicePathOfStoredName(const TMainForm& form) {
+std::string DevicePathOfStoredName(const MainWindow& form) {
     return std::string(kDevicePrefix) + form.PortNameBuffer;
 }
 

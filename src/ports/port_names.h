@@ -12,8 +12,8 @@ inline constexpr const char* kDevicePrefix = "\\\\.\\";
 
 // Copies a port name into the form's PortNameBuffer; a name longer than 55 characters is cut
 // to fit.
-void StorePortName(TMainForm& form, const std::string& name);
+void StorePortName(MainWindow& form, const std::string& name);
 // "\\.\" followed by the name in the form's PortNameBuffer.
-std::string DevicePathOfStoredName(const TMainForm& form);
+std::string DevicePathOfStoredName(const MainWindow& form);
 
 }  // namespace bw

@@ -16,7 +16,7 @@ namespace bw {
 
 namespace {
 
-int FindComboEntry(const TComboBox& combo, const std::string& port_name) {
+int FindComboEntry(const ComboBox& combo, const std::string& port_name) {
     for (int i = 0; i < combo.ItemCount(); ++i) {
         if (sys::CompareStringA(sys::LOCALE_USER_DEFAULT, 0, combo.Item(i).c_str(), -1,
                                 port_name.c_str(), -1) == sys::CSTR_EQUAL) {
@@ -27,27 +27,27 @@ int FindComboEntry(const TComboBox& combo, const std::string& port_name) {
 }
 
 // Selects the converter's entry and opens its port. True when the port is open.
-bool OpenConverterPort(TMainForm& form, int entry) {
-    form.ComPort->SetActive(false);
-    form.ComboBox->SetItemIndex(entry);
-    StorePortName(form, form.ComboBox->Text());
-    form.ComPort->SetDeviceName(DevicePathOfStoredName(form));
+bool OpenConverterPort(MainWindow& form, int entry) {
+    form.serial_port->SetActive(false);
+    form.port_list->SetItemIndex(entry);
+    StorePortName(form, form.port_list->Text());
+    form.serial_port->SetDeviceName(DevicePathOfStoredName(form));
     if (OpenPort(form, form.PortNameBuffer) != 1) return false;
-    form.ComPort->SetActive(true);
+    form.serial_port->SetActive(true);
     PlayAlertTone();
     return true;
 }
 
 // The port map's names as the list's entries; false (after the report) when there are none.
-bool FillPortList(TMainForm& form) {
+bool FillPortList(MainWindow& form) {
     std::vector<std::string> ports;
-    form.ComPort->EnumComDevicesFromRegistry(ports);
+    form.serial_port->EnumComDevicesFromRegistry(ports);
     if (ports.empty()) {
         ReportError("Keinen ComPort auf dem PC gefunden!");
         return false;
     }
-    form.ComboBox->ClearItems();
-    for (const std::string& p : ports) form.ComboBox->AddItem(p);
+    form.port_list->ClearItems();
+    for (const std::string& p : ports) form.port_list->AddItem(p);
     return true;
 }
 
@@ -58,9 +58,9 @@ std::optional<std::string> ConverterPortNameOf(const std::string& device_name) {
     return converter ? ReadConverterPortNameOf(*converter).name : std::nullopt;
 }
 
-std::optional<ConverterFacts> SearchPort(TMainForm& form) {
+std::optional<ConverterFacts> SearchPort(MainWindow& form) {
     EnableIndicators(form, false);
-    form.ComPort->SetActive(false);
+    form.serial_port->SetActive(false);
     if (!FillPortList(form)) return std::nullopt;
 
     // Without --serial or --port: the first converter in the list.
@@ -76,7 +76,7 @@ std::optional<ConverterFacts> SearchPort(TMainForm& form) {
             ReportError(converter->failure);
             return std::nullopt;
         }
-        const int entry = FindComboEntry(*form.ComboBox, converter->facts.port);
+        const int entry = FindComboEntry(*form.port_list, converter->facts.port);
         if (entry >= 0) opened = OpenConverterPort(form, entry);
     }
     if (!opened) {

@@ -16,7 +16,7 @@ constexpr const char* kNoResetOffEcho =
 constexpr const char* kNoModeEcho =
     "Keine Rückmeldung vom \"Mode\"-Befehl erhalten!\n\n        Datenübertragung abgebrochen!";
 
-bool EchoOn(RunContext& run, TModemStatus line) {
+bool EchoOn(RunContext& run, ModemStatusBits line) {
     sys::Sleep(run.waits.echo_settle);
     return (run.port.GetModemStatus() & line) != 0;
 }

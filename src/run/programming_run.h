@@ -15,7 +15,7 @@
 namespace bw {
 
 struct RunRequest {
-    TComPort& port;         // open, with the line settings of the board
+    SerialPort& port;       // open, with the line settings of the board
     std::string port_name;  // as the operator knows it ("COM5"), for the port's messages
     std::string firmware_path;
     const BoardProfile& board = kLcdBoard;

@@ -19,7 +19,7 @@ class RunContext {
   public:
     explicit RunContext(const RunRequest& request);
 
-    TComPort& port;
+    SerialPort& port;
     const std::string port_name;
     const std::string firmware_path;
     const std::optional<std::string> expected_sha256;

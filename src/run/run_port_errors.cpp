@@ -16,11 +16,11 @@ RunPortErrors::RunPortErrors(RunContext& run)
     : run_(run),
       saved_error_(std::move(run.port.OnError)),
       saved_line_error_(std::move(run.port.OnLineError)) {
-    run.port.OnError = [this](TComPort*, EComError&, TComAction& action) {
+    run.port.OnError = [this](SerialPort*, SerialPortError&, PortErrorAction& action) {
         Report(PortErrorText(run_.port_name));
-        action = TComAction::caAbort;
+        action = PortErrorAction::caAbort;
     };
-    run.port.OnLineError = [this](TObject*, TLineErrors) {
+    run.port.OnLineError = [this](EventSource*, LineFaults) {
         Report(PortLineErrorText(run_.port_name));
         run_.port.SetActive(false);
     };

@@ -9,7 +9,7 @@
 namespace bw {
 
 // What a failure of the port `port_name` says, wherever it happens (the window's port, a run's,
-// a bench's): "ComPortError:  COM5 !" (two blanks), and for a line error "ComPortLineError:
+// a bench's): "ComPortError:  COM5 !" (two blanks), and for a line error "OnPortLineError:
 // COM5 !".
 std::string PortErrorText(const std::string& port_name);
 std::string PortLineErrorText(const std::string& port_name);
@@ -25,8 +25,8 @@ class RunPortErrors {
     void Report(const std::string& text);
 
     RunContext& run_;
-    TComErrorEvent saved_error_;
-    TLineErrorEvent saved_line_error_;
+    PortErrorEvent saved_error_;
+    LineErrorEvent saved_line_error_;
 };
 
 }  // namespace bw

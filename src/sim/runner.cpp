@@ -164,7 +164,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     SimOperator person(pc.timeline(), scenario.operator_actions);
     // The first callback runs when the message loop first waits, the window constructed.
     pc.timeline().ScheduleAt(origin, [&] {
-        const TForm* window = Application ? Application->MainWindow() : nullptr;
+        const Form* window = Application ? Application->FirstForm() : nullptr;
         if (!events.SawWindow() && window)
             events.OnWindow(window->Caption(), window->Width(), window->Height(),
                             window->Visible());

@@ -29,14 +29,14 @@ void SimOperator::Poll() {
 }
 
 void SimOperator::Perform(const OperatorAction& a) {
-    auto* form = dynamic_cast<TMainForm*>(Application ? Application->MainWindow() : nullptr);
+    auto* form = dynamic_cast<MainWindow*>(Application ? Application->FirstForm() : nullptr);
     if (!form) return;
     switch (a.what) {
         case OperatorDo::Suchen:
-            form->SuchenButton->Click();  // ignored while the button is disabled
+            form->search_button->Click();  // ignored while the button is disabled
             break;
         case OperatorDo::Pick: {
-            TComboBox* combo = form->ComboBox;
+            ComboBox* combo = form->port_list;
             for (int i = 0; i < combo->ItemCount(); ++i) {
                 if (combo->Item(i) == a.entry) {
                     combo->Pick(i);  // ignored while the list is disabled

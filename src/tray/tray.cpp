@@ -28,7 +28,7 @@ constexpr const char* kNotRecorded = "Das Protokoll des Laufs konnte nicht gesch
 constexpr const char* kWaiting = "Warte auf USB-Seriell-Wandler …";
 
 // Closing lowers DTR and RTS; a port the converter has left fails quietly.
-void ClosePort(TComPort& port) {
+void ClosePort(SerialPort& port) {
     try {
         port.SetActive(false);
     } catch (const EAbort&) {
@@ -42,7 +42,7 @@ struct Tray::Lane {
     std::unique_ptr<BenchRow> row;
     std::unique_ptr<RowView> view;
     PortEvents port_events;
-    std::unique_ptr<TComPort> port;
+    std::unique_ptr<SerialPort> port;
     std::string port_failure;
     Outcome outcome;
     bool recorded = true;
@@ -150,10 +150,10 @@ bool Tray::Serve() {
     DeviceArrivals* arrivals = settings_.watch ? Services().arrivals : nullptr;
     const DeviceArrivals::Id listening =
         arrivals ? arrivals->Subscribe([this](const DeviceChange&) { Rescan(); }) : 0;
-    TTimer rescan("RescanTimer");
+    Timer rescan("RescanTimer");
     if (settings_.watch && !arrivals) {
         rescan.SetInterval(kRescanMs);
-        rescan.OnTimer = [this](TObject*) { Rescan(); };
+        rescan.OnTimer = [this](EventSource*) { Rescan(); };
         rescan.SetEnabled(true);
     }
     struct Unsubscribe {
@@ -227,14 +227,14 @@ bool Tray::OpenPortOf(Lane& lane) {
         return false;
     }
     lane.port_events.Drop();  // what an earlier port on the row left
-    lane.port = std::make_unique<TComPort>("ComPort@" + name);
+    lane.port = std::make_unique<SerialPort>("ComPort@" + name);
     lane.port->WatchHandOver = [&lane](std::function<void()> event) {
         lane.port_events.Post(std::move(event));
     };
     lane.port->SetDeviceName(std::string(kDevicePrefix) + name);
-    lane.port->OnError = [&lane, name](TComPort*, EComError&, TComAction& action) {
+    lane.port->OnError = [&lane, name](SerialPort*, SerialPortError&, PortErrorAction& action) {
         lane.port_failure = PortErrorText(name);
-        action = TComAction::caAbort;
+        action = PortErrorAction::caAbort;
     };
     try {
         lane.port->SetActive(true);
@@ -242,8 +242,8 @@ bool Tray::OpenPortOf(Lane& lane) {
     }
     // From now on a failure of the port is the run's to report; outside the run it is said by
     // nobody (the run's ending has said what happened).
-    lane.port->OnError = [](TComPort*, EComError&, TComAction& action) {
-        action = TComAction::caAbort;
+    lane.port->OnError = [](SerialPort*, SerialPortError&, PortErrorAction& action) {
+        action = PortErrorAction::caAbort;
     };
     return lane.port->Active();
 }

@@ -7,8 +7,8 @@
 namespace bw {
 namespace {
 
-constexpr TColor kFailedRed = 0x0000FF;
-constexpr TColor kCancelledGrey = 0xA0A0A0;
+constexpr PaintColor kFailedRed = 0x0000FF;
+constexpr PaintColor kCancelledGrey = 0xA0A0A0;
 constexpr int kWindowWidth96 = 780;
 constexpr int kTitleAndBorder96 = 46;
 constexpr int kFirstRowTop = 124;  // below the window's own group boxes
@@ -29,7 +29,7 @@ const char* OutcomeCaption(RowOutcome outcome) {
     return "Fehler";
 }
 
-TColor OutcomeColor(RowOutcome outcome) {
+PaintColor OutcomeColor(RowOutcome outcome) {
     switch (outcome) {
         case RowOutcome::kSucceeded:
             return clLime;
@@ -43,18 +43,17 @@ TColor OutcomeColor(RowOutcome outcome) {
 
 class WindowBenchRow : public BenchRow {
   public:
-    WindowBenchRow(TForm& form, int index, const ConverterFacts& converter)
-        : port_(converter.port) {
+    WindowBenchRow(Form& form, int index, const ConverterFacts& converter) : port_(converter.port) {
         const int top = kFirstRowTop + index * kRowHeight;
-        title_ = Make<TLabel>(kRowTitle, form, kRowFont, {16, top + 4, 150, 18});
-        progress_ = Make<TProgressBar>(kRowProgress, form, kRowFont, {170, top, 120, 22});
-        figures_ = Make<TLabel>("figuresLabel", form, kRowFont, {298, top + 4, 96, 18});
-        reset_ = Make<TPanel>("ResetPanel", form, kLampFont, {398, top, 48, 22});
+        title_ = Make<TextLabel>(kRowTitle, form, kRowFont, {16, top + 4, 150, 18});
+        progress_ = Make<ProgressBar>(kRowProgress, form, kRowFont, {170, top, 120, 22});
+        figures_ = Make<TextLabel>("figuresLabel", form, kRowFont, {298, top + 4, 96, 18});
+        reset_ = Make<Panel>("ResetPanel", form, kLampFont, {398, top, 48, 22});
         reset_->SetCaption("Reset");
-        mode_ = Make<TPanel>("ModePanel", form, kLampFont, {452, top, 56, 22});
+        mode_ = Make<Panel>("ModePanel", form, kLampFont, {452, top, 56, 22});
         mode_->SetCaption("P-Mode");
-        outcome_ = Make<TPanel>(kRowOutcome, form, kLampFont, {514, top, 64, 22});
-        status_ = Make<TLabel>(kRowStatus, form, kRowFont, {170, top + 25, 590, 18});
+        outcome_ = Make<Panel>(kRowOutcome, form, kLampFont, {514, top, 64, 22});
+        status_ = Make<TextLabel>(kRowStatus, form, kRowFont, {170, top + 25, 590, 18});
         Restart(converter);
     }
 
@@ -93,7 +92,7 @@ class WindowBenchRow : public BenchRow {
 
   private:
     template <class T>
-    T* Make(const std::string& part, TForm& form, const FontSpec& font, PixelRect bounds) {
+    T* Make(const std::string& part, Form& form, const FontSpec& font, PixelRect bounds) {
         auto control = std::make_unique<T>(part + "@" + port_, &form);
         control->SetFont(font);
         control->SetBounds(bounds.left, bounds.top, bounds.width, bounds.height);
@@ -108,14 +107,14 @@ class WindowBenchRow : public BenchRow {
     }
 
     std::string port_;
-    std::vector<std::unique_ptr<TControl>> controls_;
-    TLabel* title_ = nullptr;
-    TProgressBar* progress_ = nullptr;
-    TLabel* figures_ = nullptr;
-    TPanel* reset_ = nullptr;
-    TPanel* mode_ = nullptr;
-    TPanel* outcome_ = nullptr;
-    TLabel* status_ = nullptr;
+    std::vector<std::unique_ptr<Control>> controls_;
+    TextLabel* title_ = nullptr;
+    ProgressBar* progress_ = nullptr;
+    TextLabel* figures_ = nullptr;
+    Panel* reset_ = nullptr;
+    Panel* mode_ = nullptr;
+    Panel* outcome_ = nullptr;
+    TextLabel* status_ = nullptr;
     int position_ = 0;
     std::string elapsed_;
 };
@@ -123,9 +122,9 @@ class WindowBenchRow : public BenchRow {
 }  // namespace
 
 WindowBenchFace::WindowBenchFace(BenchWindowParts parts) : parts_(std::move(parts)) {
-    for (TControl* control : parts_.single_run) control->SetVisible(false);
+    for (Control* control : parts_.single_run) control->SetVisible(false);
     // Where the single run's progress and lamps stood: the record file, for the whole bench.
-    record_file_ = std::make_unique<TLabel>("recordFileLabel", parts_.status.Parent());
+    record_file_ = std::make_unique<TextLabel>("recordFileLabel", parts_.status.Parent());
     const PixelRect status = parts_.status.LayoutBounds();
     record_file_->SetBounds(status.left, status.top - 30, status.width, status.height);
     parts_.form.SetOuterSizeAt96(kWindowWidth96, HeightOf(0) + kTitleAndBorder96);

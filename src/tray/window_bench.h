@@ -14,10 +14,10 @@ namespace bw {
 
 // The window's own controls the bench uses.
 struct BenchWindowParts {
-    TForm& form;
-    TLabel& status;                     // the record file, then the round's summary
-    TButton& next_round;                // "suchen": the next round on every converter found then
-    std::vector<TControl*> single_run;  // the single run's controls, out of use on a bench
+    Form& form;
+    TextLabel& status;                 // the record file, then the round's summary
+    Button& next_round;                // "suchen": the next round on every converter found then
+    std::vector<Control*> single_run;  // the single run's controls, out of use on a bench
 };
 
 class WindowBenchFace : public BenchFace {
@@ -37,7 +37,7 @@ class WindowBenchFace : public BenchFace {
 
   private:
     BenchWindowParts parts_;
-    std::unique_ptr<TLabel> record_file_;
+    std::unique_ptr<TextLabel> record_file_;
     std::string log_line_;
 };
 

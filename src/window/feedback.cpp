@@ -5,10 +5,10 @@
 
 namespace bw {
 
-void EnableIndicators(TMainForm& form, bool enable) {
-    form.ResetPanel->SetEnabled(enable);
-    form.ModePanel->SetEnabled(enable);
-    form.ProgressBar->SetEnabled(enable);
+void EnableIndicators(MainWindow& form, bool enable) {
+    form.reset_lamp->SetEnabled(enable);
+    form.mode_lamp->SetEnabled(enable);
+    form.progress_bar->SetEnabled(enable);
 }
 
 void Beep() {

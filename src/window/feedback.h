@@ -5,10 +5,10 @@
 
 namespace bw {
 
-class TMainForm;
+class MainWindow;
 
-// Sets the enabled state of ResetPanel, ModePanel and ProgressBar, in this order.
-void EnableIndicators(TMainForm& form, bool enable);
+// Sets the enabled state of reset_lamp, mode_lamp and progress_bar, in this order.
+void EnableIndicators(MainWindow& form, bool enable);
 // The error report: a beep, then the modal dialog "Fehler" with the text and one OK button.
 void ReportError(const std::string& text);
 // The error dialog alone, for a routine that has already beeped for a series of findings.

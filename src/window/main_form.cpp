@@ -4,7 +4,7 @@
 
 namespace bw {
 
-TMainForm* MainForm = nullptr;
+MainWindow* MainForm = nullptr;
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int kOuterWidth96 = 584;
 constexpr int kOuterHeight96 = 170;
 
 template <class T, class... A>
-T* Make(std::vector<std::unique_ptr<TComponent>>& owned, A&&... args) {
+T* Make(std::vector<std::unique_ptr<Component>>& owned, A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
     owned.push_back(std::move(c));
@@ -25,89 +25,91 @@ T* Make(std::vector<std::unique_ptr<TComponent>>& owned, A&&... args) {
 
 }  // namespace
 
-TMainForm::TMainForm(TApplication* /*Owner*/, const ProgramOptions& options)
-    : TForm("MainForm"), Options(options) {
+MainWindow::MainWindow(MessageLoop* /*Owner*/, const ProgramOptions& options)
+    : Form("MainForm"), Options(options) {
     BuildLayout();
 
     SetOuterSizeAt96(kOuterWidth96, kOuterHeight96);
 
     ShowVersionCaption(*this);
-    Timer1->SetEnabled(true);
+    start_tick->SetEnabled(true);
 }
 
-void TMainForm::BuildLayout() {
+void MainWindow::BuildLayout() {
     SetCaption("Brennwerk");
     SetFont(FontSpec{"MS Sans Serif", -11, false});
 
-    Label1 = Make<TLabel>(owned_, "Label1", this);
-    Label1->AutoSize = true;
-    Label1->SetBounds(16, 8, 0, 13);
+    heading = Make<TextLabel>(owned_, "Label1", this);
+    heading->AutoSize = true;
+    heading->SetBounds(16, 8, 0, 13);
 
-    GroupBox3 = Make<TGroupBox>(owned_, "GroupBox3", this);
-    GroupBox3->SetBounds(16, 24, 345, 89);
-    GroupBox3->SetCaption("Status");
-    GroupBox3->SetFont(kArial16);
+    status_box = Make<GroupBox>(owned_, "GroupBox3", this);
+    status_box->SetBounds(16, 24, 345, 89);
+    status_box->SetCaption("Status");
+    status_box->SetFont(kArial16);
 
-    ProgressBar = Make<TProgressBar>(owned_, "ProgressBar", GroupBox3);
-    ProgressBar->SetBounds(8, 32, 169, 25);
+    progress_bar = Make<ProgressBar>(owned_, "ProgressBar", status_box);
+    progress_bar->SetBounds(8, 32, 169, 25);
 
-    statusLabel = Make<TLabel>(owned_, "statusLabel", GroupBox3);
-    statusLabel->SetBounds(8, 64, 329, 18);
+    status_text = Make<TextLabel>(owned_, "statusLabel", status_box);
+    status_text->SetBounds(8, 64, 329, 18);
 
-    ResetPanel = Make<TPanel>(owned_, "ResetPanel", GroupBox3);
-    ResetPanel->SetBounds(184, 32, 73, 25);
-    ResetPanel->SetCaption("Reset");
-    ResetPanel->SetFont(kArial16Bold);
-    ResetPanel->SetColor(clGreen);
+    reset_lamp = Make<Panel>(owned_, "ResetPanel", status_box);
+    reset_lamp->SetBounds(184, 32, 73, 25);
+    reset_lamp->SetCaption("Reset");
+    reset_lamp->SetFont(kArial16Bold);
+    reset_lamp->SetColor(clGreen);
 
-    ModePanel = Make<TPanel>(owned_, "ModePanel", GroupBox3);
-    ModePanel->SetBounds(264, 32, 73, 25);
-    ModePanel->SetCaption("P-Mode");
-    ModePanel->SetFont(kArial16Bold);
-    ModePanel->SetColor(clGreen);
+    mode_lamp = Make<Panel>(owned_, "ModePanel", status_box);
+    mode_lamp->SetBounds(264, 32, 73, 25);
+    mode_lamp->SetCaption("P-Mode");
+    mode_lamp->SetFont(kArial16Bold);
+    mode_lamp->SetColor(clGreen);
 
-    GroupBox4 = Make<TGroupBox>(owned_, "GroupBox4", this);
-    GroupBox4->SetBounds(376, 24, 177, 89);
-    GroupBox4->SetCaption("Port");
-    GroupBox4->SetFont(kArial16);
+    port_box = Make<GroupBox>(owned_, "GroupBox4", this);
+    port_box->SetBounds(376, 24, 177, 89);
+    port_box->SetCaption("Port");
+    port_box->SetFont(kArial16);
 
-    ComboBox = Make<TComboBox>(owned_, "ComboBox", GroupBox4);
-    ComboBox->SetBounds(16, 24, 137, 26);
-    ComboBox->OnChange = [this](TObject* s) { ComboBoxChange(s); };
+    port_list = Make<ComboBox>(owned_, "ComboBox", port_box);
+    port_list->SetBounds(16, 24, 137, 26);
+    port_list->OnChange = [this](EventSource* s) { OnPortChosen(s); };
 
-    SuchenButton = Make<TButton>(owned_, "SuchenButton", GroupBox4);
-    SuchenButton->SetBounds(16, 56, 137, 25);
-    SuchenButton->SetCaption("suchen");
-    SuchenButton->OnClick = [this](TObject* s) { SuchenButtonClick(s); };
+    search_button = Make<Button>(owned_, "SuchenButton", port_box);
+    search_button->SetBounds(16, 56, 137, 25);
+    search_button->SetCaption("suchen");
+    search_button->OnClick = [this](EventSource* s) { OnSearchClick(s); };
 
-    ComPort = Make<TComPort>(owned_, "ComPort");
-    ComPort->SetDeviceName("COM1");
-    ComPort->OnError = [this](TComPort* p, EComError& e, TComAction& a) { ComPortError(p, e, a); };
-    ComPort->OnLineError = [this](TObject* s, TLineErrors le) { ComPortLineError(s, le); };
+    serial_port = Make<SerialPort>(owned_, "ComPort");
+    serial_port->SetDeviceName("COM1");
+    serial_port->OnError = [this](SerialPort* p, SerialPortError& e, PortErrorAction& a) {
+        OnPortError(p, e, a);
+    };
+    serial_port->OnLineError = [this](EventSource* s, LineFaults le) { OnPortLineError(s, le); };
 
-    ResetComSignal = Make<TComSignal>(owned_, "ResetComSignal");
-    ResetComSignal->SetComPort(ComPort);
-    ResetComSignal->Control = ResetPanel;
-    ResetComSignal->SetSignal(TComSignals::siDSR);
-    ResetComSignal->Delay = 10;
-    ResetComSignal->OnSignal = [this](TObject* s) { ResetComSignalSignal(s); };
+    reset_echo = Make<EchoLamp>(owned_, "ResetComSignal");
+    reset_echo->SetComPort(serial_port);
+    reset_echo->Lamp = reset_lamp;
+    reset_echo->SetSignal(EchoLine::siDSR);
+    reset_echo->Delay = 10;
+    reset_echo->OnSignal = [this](EventSource* s) { OnResetEcho(s); };
 
-    ModeComSignal = Make<TComSignal>(owned_, "ModeComSignal");
-    ModeComSignal->SetComPort(ComPort);
-    ModeComSignal->Control = ModePanel;
-    ModeComSignal->SetSignal(TComSignals::siCTS);
-    ModeComSignal->Delay = 10;
-    ModeComSignal->OnSignal = [this](TObject* s) { ModeComSignalSignal(s); };
+    mode_echo = Make<EchoLamp>(owned_, "ModeComSignal");
+    mode_echo->SetComPort(serial_port);
+    mode_echo->Lamp = mode_lamp;
+    mode_echo->SetSignal(EchoLine::siCTS);
+    mode_echo->Delay = 10;
+    mode_echo->OnSignal = [this](EventSource* s) { OnModeEcho(s); };
 
-    Timer1 = Make<TTimer>(owned_, "Timer1");
-    Timer1->SetInterval(1000);
-    Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+    start_tick = Make<Timer>(owned_, "Timer1");
+    start_tick->SetInterval(1000);
+    start_tick->OnTimer = [this](EventSource* s) { OnStartTick(s); };
 
-    OnCloseQuery = [this](TObject* s, bool& can_close) { FormCloseQuery(s, can_close); };
+    OnCloseQuery = [this](EventSource* s, bool& can_close) { OnCloseRequest(s, can_close); };
 
     // The layout is loaded: the indicators colour their panels once (off: the port is closed).
-    ResetComSignal->Loaded();
-    ModeComSignal->Loaded();
+    reset_echo->Loaded();
+    mode_echo->Loaded();
 }
 
 }  // namespace bw

@@ -12,25 +12,25 @@ namespace bw {
 
 constexpr int kPortNameBufferSize = 56;  // 55 characters and the terminating zero
 
-class TMainForm : public TForm {
+class MainWindow : public Form {
   public:
     // `options`: the command line's, which the caption names and the port search applies.
-    explicit TMainForm(TApplication* Owner, const ProgramOptions& options = {});
-    ~TMainForm() override = default;
+    explicit MainWindow(MessageLoop* Owner, const ProgramOptions& options = {});
+    ~MainWindow() override = default;
 
-    TGroupBox* GroupBox3;
-    TGroupBox* GroupBox4;
-    TProgressBar* ProgressBar;
-    TLabel* statusLabel;
-    TPanel* ResetPanel;
-    TPanel* ModePanel;
-    TComboBox* ComboBox;
-    TComSignal* ResetComSignal;
-    TComPort* ComPort;
-    TComSignal* ModeComSignal;
-    TButton* SuchenButton;
-    TTimer* Timer1;
-    TLabel* Label1;
+    GroupBox* status_box;
+    GroupBox* port_box;
+    ProgressBar* progress_bar;
+    TextLabel* status_text;
+    Panel* reset_lamp;
+    Panel* mode_lamp;
+    ComboBox* port_list;
+    EchoLamp* reset_echo;
+    SerialPort* serial_port;
+    EchoLamp* mode_echo;
+    Button* search_button;
+    Timer* start_tick;
+    TextLabel* heading;
 
     // The program's state, kept with its one window for the life of the process.
     const ProgramOptions Options;
@@ -44,21 +44,21 @@ class TMainForm : public TForm {
     // The handlers keep the names the layout gives them. The window's own are defined beside
     // it. Those that search a port or start a run belong to the program above the window
     // (app/ProgramForm); the window alone leaves them inert.
-    void FormCloseQuery(TObject* Sender, bool& CanClose);
-    virtual void Timer1Timer(TObject* Sender);
-    void ResetComSignalSignal(TObject* Sender);
-    void ModeComSignalSignal(TObject* Sender);
-    virtual void SuchenButtonClick(TObject* Sender);
-    virtual void ComboBoxChange(TObject* Sender);
+    void OnCloseRequest(EventSource* Sender, bool& CanClose);
+    virtual void OnStartTick(EventSource* Sender);
+    void OnResetEcho(EventSource* Sender);
+    void OnModeEcho(EventSource* Sender);
+    virtual void OnSearchClick(EventSource* Sender);
+    virtual void OnPortChosen(EventSource* Sender);
     // Failures of the port outside a programming run (a run reports its port's own).
-    void ComPortError(TComPort* Port, EComError& E, TComAction& Action);
-    void ComPortLineError(TObject* Sender, TLineErrors LineErrors);
+    void OnPortError(SerialPort* Port, SerialPortError& E, PortErrorAction& Action);
+    void OnPortLineError(EventSource* Sender, LineFaults LineErrors);
 
   private:
     void BuildLayout();
-    std::vector<std::unique_ptr<TComponent>> owned_;
+    std::vector<std::unique_ptr<Component>> owned_;
 };
 
-extern TMainForm* MainForm;
+extern MainWindow* MainForm;
 
 }  // namespace bw

@@ -9,36 +9,35 @@
 
 namespace bw {
 
-void TMainForm::FormCloseQuery(TObject* /*Sender*/, bool& /*CanClose*/) {
-    ComPort->SetActive(false);  // the close is never refused
+void MainWindow::OnCloseRequest(EventSource* /*Sender*/, bool& /*CanClose*/) {
+    serial_port->SetActive(false);  // the close is never refused
 }
 
-void TMainForm::ResetComSignalSignal(TObject* /*Sender*/) {
-    ResetPanel->SetColor(ResetComSignal->SignalValue() ? ResetComSignal->ColorOn
-                                                       : ResetComSignal->ColorOff);
+void MainWindow::OnResetEcho(EventSource* /*Sender*/) {
+    reset_lamp->SetColor(reset_echo->SignalValue() ? reset_echo->ColorOn : reset_echo->ColorOff);
 }
 
-void TMainForm::ModeComSignalSignal(TObject* /*Sender*/) {
-    ModePanel->SetColor(ModeComSignal->SignalValue() ? ModeComSignal->ColorOn
-                                                     : ModeComSignal->ColorOff);
+void MainWindow::OnModeEcho(EventSource* /*Sender*/) {
+    mode_lamp->SetColor(mode_echo->SignalValue() ? mode_echo->ColorOn : mode_echo->ColorOff);
 }
 
-void TMainForm::ComPortError(TComPort* /*Port*/, EComError& /*E*/, TComAction& Action) {
+void MainWindow::OnPortError(SerialPort* /*Port*/, SerialPortError& /*E*/,
+                             PortErrorAction& Action) {
     ReportError(PortErrorText(PortNameBuffer));
-    Action = TComAction::caAbort;
+    Action = PortErrorAction::caAbort;
 }
 
-void TMainForm::ComPortLineError(TObject* /*Sender*/, TLineErrors /*LineErrors*/) {
+void MainWindow::OnPortLineError(EventSource* /*Sender*/, LineFaults /*LineErrors*/) {
     ReportError(PortLineErrorText(PortNameBuffer));
-    ComPort->SetActive(false);
+    serial_port->SetActive(false);
 }
 
-void TMainForm::Timer1Timer(TObject* /*Sender*/) {
-    Timer1->SetEnabled(false);
+void MainWindow::OnStartTick(EventSource* /*Sender*/) {
+    start_tick->SetEnabled(false);
 }
 
-void TMainForm::SuchenButtonClick(TObject* /*Sender*/) {}
+void MainWindow::OnSearchClick(EventSource* /*Sender*/) {}
 
-void TMainForm::ComboBoxChange(TObject* /*Sender*/) {}
+void MainWindow::OnPortChosen(EventSource* /*Sender*/) {}
 
 }  // namespace bw

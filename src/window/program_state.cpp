@@ -7,7 +7,7 @@ namespace bw {
 
 const char* ProgramStateName() {
     if (Application && Application->HandlerDepth() > 0) return "running";
-    if (MainForm && MainForm->SuchenButton && MainForm->SuchenButton->Enabled()) return "idle";
+    if (MainForm && MainForm->search_button && MainForm->search_button->Enabled()) return "idle";
     return "stalled";
 }
 

@@ -43,7 +43,7 @@ std::string ConverterChoiceSuffix(const ProgramOptions& options) {
 
 }  // namespace
 
-void ShowVersionCaption(TMainForm& form) {
+void ShowVersionCaption(MainWindow& form) {
     const std::string exe_path = sys::ProcessArgumentZero();
     sys::DWORD handle = 0;
     const sys::DWORD size = sys::GetFileVersionInfoSizeA(exe_path.c_str(), &handle);

@@ -8,29 +8,29 @@ namespace bw {
 void WindowRunView::Begin() {
     form_.Repaint();
     EnableIndicators(form_, false);
-    form_.ComboBox->SetEnabled(false);
-    form_.ProgressBar->SetPosition(0);
-    form_.statusLabel->SetCaption("");
+    form_.port_list->SetEnabled(false);
+    form_.progress_bar->SetPosition(0);
+    form_.status_text->SetCaption("");
 }
 
 void WindowRunView::SetStage(const std::string& text) {
-    form_.statusLabel->SetCaption(text);
+    form_.status_text->SetCaption(text);
 }
 
 void WindowRunView::RepaintStage() {
-    form_.statusLabel->Repaint();
+    form_.status_text->Repaint();
 }
 
 void WindowRunView::SetProgress(int position) {
-    form_.ProgressBar->SetPosition(position);
+    form_.progress_bar->SetPosition(position);
 }
 
 void WindowRunView::SetLamp(Lamp lamp, bool on) {
-    Panel(lamp).SetColor(on ? Signal(lamp).ColorOn : Signal(lamp).ColorOff);
+    LampPanel(lamp).SetColor(on ? Signal(lamp).ColorOn : Signal(lamp).ColorOff);
 }
 
 void WindowRunView::RepaintLamp(Lamp lamp) {
-    Panel(lamp).Repaint();
+    LampPanel(lamp).Repaint();
 }
 
 void WindowRunView::TakeMessages() {
@@ -55,15 +55,15 @@ void WindowRunView::ShowInformation(const std::string& text) {
 
 void WindowRunView::Finish() {
     EnableIndicators(form_, true);
-    form_.ComboBox->SetEnabled(true);
+    form_.port_list->SetEnabled(true);
 }
 
-TPanel& WindowRunView::Panel(Lamp lamp) const {
-    return lamp == Lamp::kReset ? *form_.ResetPanel : *form_.ModePanel;
+Panel& WindowRunView::LampPanel(Lamp lamp) const {
+    return lamp == Lamp::kReset ? *form_.reset_lamp : *form_.mode_lamp;
 }
 
-TComSignal& WindowRunView::Signal(Lamp lamp) const {
-    return lamp == Lamp::kReset ? *form_.ResetComSignal : *form_.ModeComSignal;
+EchoLamp& WindowRunView::Signal(Lamp lamp) const {
+    return lamp == Lamp::kReset ? *form_.reset_echo : *form_.mode_echo;
 }
 
 }  // namespace bw

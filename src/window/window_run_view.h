@@ -9,7 +9,7 @@ namespace bw {
 
 class WindowRunView : public RunView {
   public:
-    explicit WindowRunView(TMainForm& form) : form_(form) {}
+    explicit WindowRunView(MainWindow& form) : form_(form) {}
 
     void Begin() override;
     void SetStage(const std::string& text) override;
@@ -25,10 +25,10 @@ class WindowRunView : public RunView {
     void Finish() override;
 
   private:
-    TPanel& Panel(Lamp lamp) const;
-    TComSignal& Signal(Lamp lamp) const;
+    Panel& LampPanel(Lamp lamp) const;
+    EchoLamp& Signal(Lamp lamp) const;
 
-    TMainForm& form_;
+    MainWindow& form_;
 };
 
 }  // namespace bw

@@ -149,7 +149,7 @@ class FirmwareStage : public ::testing::Test {
     }
 
     std::string path_ = "C:\\Flash\\Firmware.mot";
-    TComPort port_{"ComPort"};
+    SerialPort port_{"ComPort"};
     DialogView view_;
     fake::FakePlatform platform_;
     CountingFiles files_;

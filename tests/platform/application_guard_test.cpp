@@ -15,7 +15,7 @@ class GuardTest : public ::testing::Test {
   protected:
     fake::FakePlatform platform;
     fake::RecordingObserver log;
-    TApplication app;
+    MessageLoop app;
     GuardTest() { app.Title = "Brennwerk"; }
 };
 

@@ -13,13 +13,13 @@ namespace {
 class ComboTest : public ::testing::Test {
   protected:
     fake::FakePlatform platform;
-    TApplication app;
-    TForm form{"MainForm"};
-    TComboBox combo{"ComboBox", &form};
+    MessageLoop app;
+    Form form{"MainForm"};
+    ComboBox combo{"ComboBox", &form};
     fake::RecordingObserver log;
     int changes = 0;
     ComboTest() {
-        combo.OnChange = [this](TObject*) { ++changes; };
+        combo.OnChange = [this](EventSource*) { ++changes; };
     }
     void Fill() {
         combo.ClearItems();
@@ -91,7 +91,7 @@ TEST_F(ComboTest, PickIsIgnoredWhileDisabledOrOutOfRange) {
 
 TEST_F(ComboTest, ExceptionInChangeHandlerIsShown) {
     Fill();
-    combo.OnChange = [](TObject*) { throw EAbort(); };
+    combo.OnChange = [](EventSource*) { throw EAbort(); };
     EXPECT_NO_THROW(combo.Pick(1));
     EXPECT_TRUE(platform.dialogs.shown.empty());
 }

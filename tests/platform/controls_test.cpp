@@ -48,7 +48,7 @@ class ControlsTest : public ::testing::Test {
   protected:
     fake::FakePlatform platform;
     SpyWindows spy;
-    TApplication app;
+    MessageLoop app;
     ControlsTest() {
         Platform p = platform.Wiring();
         p.windows = &spy;
@@ -57,10 +57,10 @@ class ControlsTest : public ::testing::Test {
 };
 
 TEST_F(ControlsTest, EverySetIsLoggedAlsoWhenUnchanged) {
-    TForm form("MainForm");
-    TLabel label("statusLabel", &form);
-    TPanel panel("ResetPanel", &form);
-    TProgressBar bar("ProgressBar", &form);
+    Form form("MainForm");
+    TextLabel label("statusLabel", &form);
+    Panel panel("ResetPanel", &form);
+    ProgressBar bar("ProgressBar", &form);
     fake::RecordingObserver log;
     label.SetCaption("Connect");
     label.SetCaption("Connect");
@@ -100,12 +100,12 @@ class ControlScaling : public ControlsTest, public ::testing::WithParamInterface
 
 TEST_P(ControlScaling, PositionsAndFontsFollowTheFormsDensity) {
     platform.screen.ppi = GetParam().ppi;
-    TForm form("MainForm");
+    Form form("MainForm");
     EXPECT_EQ(form.PixelsPerInch(), GetParam().ppi);
-    TGroupBox box("GroupBox3", &form);
+    GroupBox box("GroupBox3", &form);
     box.SetFont(FontSpec{"Arial", -16, false});
     spy.calls.clear();
-    TPanel panel("ResetPanel", &box);  // takes its parent's font
+    Panel panel("ResetPanel", &box);  // takes its parent's font
     panel.SetBounds(184, 32, 73, 25);
     EXPECT_EQ(spy.calls, (std::vector<std::string>{GetParam().font, GetParam().bounds}));
     EXPECT_EQ(panel.LayoutBounds().left, 184);
@@ -121,11 +121,11 @@ INSTANTIATE_TEST_SUITE_P(Densities, ControlScaling,
 // A form moved onto a screen of another density scales itself as it was scaled at start-up:
 // its outer size (factor in single precision, truncated), its controls and their fonts.
 TEST_F(ControlsTest, ANewDensityScalesTheFormAsAtStartUp) {
-    TForm form("MainForm");
-    TGroupBox box("GroupBox3", &form);
+    Form form("MainForm");
+    GroupBox box("GroupBox3", &form);
     box.SetFont(FontSpec{"Arial", -16, false});
     box.SetBounds(16, 24, 345, 89);
-    TPanel panel("ResetPanel", &box);
+    Panel panel("ResetPanel", &box);
     panel.SetBounds(184, 32, 73, 25);
     form.SetOuterSizeAt96(584, 170);
     EXPECT_EQ(form.Width(), 584);
@@ -152,7 +152,7 @@ TEST_F(ControlsTest, ANewDensityScalesTheFormAsAtStartUp) {
 }
 
 TEST_F(ControlsTest, FirstShowCentresTheFormAndIsLogged) {
-    TForm form("MainForm");
+    Form form("MainForm");
     form.SetCaption("Brennwerk v7.3");
     form.SetOuterSize(584, 170);
     fake::RecordingObserver log;
@@ -167,10 +167,10 @@ TEST_F(ControlsTest, FirstShowCentresTheFormAndIsLogged) {
 }
 
 TEST_F(ControlsTest, ButtonClickIsIgnoredWhileDisabled) {
-    TForm form("MainForm");
-    TButton button("SuchenButton", &form);
+    Form form("MainForm");
+    Button button("SuchenButton", &form);
     int clicks = 0;
-    button.OnClick = [&](TObject* sender) {
+    button.OnClick = [&](EventSource* sender) {
         EXPECT_EQ(sender, &button);
         ++clicks;
     };
@@ -181,39 +181,39 @@ TEST_F(ControlsTest, ButtonClickIsIgnoredWhileDisabled) {
 }
 
 TEST_F(ControlsTest, ButtonClickRunsThroughTheGuard) {
-    TForm form("MainForm");
-    TButton button("SuchenButton", &form);
-    button.OnClick = [](TObject*) { throw Exception("Fehlschlag"); };
+    Form form("MainForm");
+    Button button("SuchenButton", &form);
+    button.OnClick = [](EventSource*) { throw Exception("Fehlschlag"); };
     EXPECT_NO_THROW(button.Click());
     ASSERT_EQ(platform.dialogs.shown.size(), 1u);
     EXPECT_EQ(platform.dialogs.shown[0].text, "Fehlschlag.");
 }
 
 TEST_F(ControlsTest, NativeInputReachesTheControls) {
-    TForm form("MainForm");
-    TButton button("SuchenButton", &form);
+    Form form("MainForm");
+    Button button("SuchenButton", &form);
     int clicks = 0;
-    button.OnClick = [&](TObject*) { ++clicks; };
+    button.OnClick = [&](EventSource*) { ++clicks; };
     ASSERT_EQ(spy.created.size(), 2u);
     spy.created[1].callbacks.clicked();
     EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ControlsTest, NoControlIsATabStop) {
-    TForm form("MainForm");
-    TComboBox combo("ComboBox", &form);
-    TButton button("SuchenButton", &form);
+    Form form("MainForm");
+    ComboBox combo("ComboBox", &form);
+    Button button("SuchenButton", &form);
     EXPECT_FALSE(combo.TabStop());
     EXPECT_FALSE(button.TabStop());
 }
 
 TEST_F(ControlsTest, RefusedCloseKeepsTheFormOpen) {
-    TForm form("MainForm");
+    Form form("MainForm");
     form.Show();
-    form.OnCloseQuery = [](TObject*, bool& can_close) { can_close = false; };
+    form.OnCloseQuery = [](EventSource*, bool& can_close) { can_close = false; };
     form.Close();
     EXPECT_TRUE(form.Visible());
-    form.OnCloseQuery = [](TObject*, bool&) { throw Exception("nein"); };
+    form.OnCloseQuery = [](EventSource*, bool&) { throw Exception("nein"); };
     form.Close();
     EXPECT_TRUE(form.Visible());
     form.OnCloseQuery = nullptr;

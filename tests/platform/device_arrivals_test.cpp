@@ -36,7 +36,7 @@ class Arrivals : public ::testing::Test {
 };
 
 TEST_F(Arrivals, ListenersHearAtTheNextProcessingOfMessages) {
-    TApplication app;
+    MessageLoop app;
     arrivals.Subscribe(Record("a"));
     arrivals.Subscribe(Record("b"));
     arrivals.Announce({DeviceChange::Kind::Arrived, "COM9", "FTZZ0002"});
@@ -47,7 +47,7 @@ TEST_F(Arrivals, ListenersHearAtTheNextProcessingOfMessages) {
 }
 
 TEST_F(Arrivals, AListenerGoneBeforeItsTurnHearsNothing) {
-    TApplication app;
+    MessageLoop app;
     const auto id = arrivals.Subscribe(Record("a"));
     arrivals.Announce({DeviceChange::Kind::Removed, "COM9", ""});
     arrivals.Unsubscribe(id);
@@ -56,7 +56,7 @@ TEST_F(Arrivals, AListenerGoneBeforeItsTurnHearsNothing) {
 }
 
 TEST_F(Arrivals, AChangeStillQueuedWhenTheAnnouncerIsGoneIsDropped) {
-    TApplication app;
+    MessageLoop app;
     auto gone = std::make_unique<DeviceArrivals>();
     gone->Subscribe(Record("a"));
     gone->Announce({DeviceChange::Kind::Arrived, "COM9", "FTZZ0002"});

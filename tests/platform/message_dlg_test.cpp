@@ -12,11 +12,11 @@ class MessageDlgTest : public ::testing::Test {
   protected:
     fake::FakePlatform platform;
     fake::RecordingObserver log;
-    TApplication app;
+    MessageLoop app;
 };
 
 struct DlgCase {
-    TMsgDlgType type;
+    DialogType type;
     DialogKind kind;
     const char* caption;
     const char* logged;

@@ -11,15 +11,15 @@
 namespace bw {
 namespace {
 
-struct TestForm : TForm {
-    explicit TestForm(TApplication*) : TForm("MainForm") {}
+struct TestForm : Form {
+    explicit TestForm(MessageLoop*) : Form("MainForm") {}
 };
 
 class LoopTest : public ::testing::Test {
   protected:
     fake::FakePlatform platform;
     fake::RecordingObserver log;
-    TApplication app;
+    MessageLoop app;
 };
 
 TEST_F(LoopTest, PostFromAnotherThreadWaitsUntilItHasRun) {
@@ -58,9 +58,9 @@ TEST_F(LoopTest, PostOnTheGuiThreadRunsAtTheNextProcessing) {
 }
 
 TEST_F(LoopTest, ExitProcessUnwindsTheHandlerAndRunReturnsTheCode) {
-    TTimer timer("Timer1");
+    Timer timer("Timer1");
     bool after_exit = false;
-    timer.OnTimer = [&](TObject*) {
+    timer.OnTimer = [&](EventSource*) {
         timer.SetEnabled(false);
         sys::ExitProcess(3);
         after_exit = true;
@@ -92,12 +92,12 @@ TEST_F(LoopTest, ClosingTheMainFormEndsTheLoop) {
     app.CreateForm(form);
     std::unique_ptr<TestForm> owner(form);
     bool asked = false;
-    form->OnCloseQuery = [&](TObject*, bool& can_close) {
+    form->OnCloseQuery = [&](EventSource*, bool& can_close) {
         asked = true;
         EXPECT_TRUE(can_close);
     };
-    TTimer timer("T");
-    timer.OnTimer = [&](TObject*) { form->Close(); };
+    Timer timer("T");
+    timer.OnTimer = [&](EventSource*) { form->Close(); };
     timer.SetEnabled(true);
     EXPECT_EQ(app.Run(), 0);
     EXPECT_TRUE(asked);

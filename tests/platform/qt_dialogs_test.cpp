@@ -10,7 +10,7 @@ class QtDialogsTest : public ::testing::Test {
   protected:
     QtPlatform platform;
     fake::RecordingObserver log;
-    TApplication app;
+    MessageLoop app;
     QStringList answered;
 
     QtDialogsTest() { app.Title = "Brennwerk"; }

@@ -24,7 +24,7 @@ struct QtPlatform : fake::FakePlatform {
     }
 };
 
-inline QWidget* WidgetOf(const TControl& c) {
+inline QWidget* WidgetOf(const Control& c) {
     auto* peer = dynamic_cast<QtPeer*>(c.Peer());
     return peer ? peer->Widget() : nullptr;
 }

@@ -29,8 +29,8 @@ class QtWindowSize : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(QtWindowSize, OuterSizeFollowsTheDensity) {
     QtPlatform platform;
     platform.screen.ppi = GetParam().ppi;
-    TApplication app;
-    TForm form("MainForm");
+    MessageLoop app;
+    Form form("MainForm");
     // The main window's rule: 584 by 170 at 96 ppi, scaled in single precision, truncated.
     const float f = static_cast<float>(form.PixelsPerInch()) * (1.0f / 96.0f);
     form.SetOuterSize(static_cast<int>(584 * f), static_cast<int>(170 * f));
@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Densities, QtWindowSize,
 class QtControls : public ::testing::Test {
   protected:
     QtPlatform platform;
-    TApplication app;
-    TForm form{"MainForm"};
-    TGroupBox box{"GroupBox4", &form};
+    MessageLoop app;
+    Form form{"MainForm"};
+    GroupBox box{"GroupBox4", &form};
 };
 
 TEST_F(QtControls, FormHasFixedBorderMinimiseAndNoMaximise) {
@@ -77,7 +77,7 @@ TEST_F(QtControls, FirstShowCentresTheWindow) {
 }
 
 TEST_F(QtControls, PanelShowsItsColourBevelAndBoldCaption) {
-    TPanel panel("ResetPanel", &box);
+    Panel panel("ResetPanel", &box);
     panel.SetFont(FontSpec{"Arial", -16, true});
     panel.SetCaption("Reset");
     panel.SetColor(clGreen);
@@ -96,7 +96,7 @@ TEST_F(QtControls, PanelShowsItsColourBevelAndBoldCaption) {
 }
 
 TEST_F(QtControls, ProgressBarRunsFrom0To100WithoutText) {
-    TProgressBar bar("ProgressBar", &box);
+    ProgressBar bar("ProgressBar", &box);
     bar.SetPosition(42);
     auto* w = qobject_cast<QProgressBar*>(WidgetOf(bar));
     ASSERT_NE(w, nullptr);
@@ -107,9 +107,9 @@ TEST_F(QtControls, ProgressBarRunsFrom0To100WithoutText) {
 }
 
 TEST_F(QtControls, ComboBoxRaisesChangeOnlyForTheOperator) {
-    TComboBox combo("ComboBox", &box);
+    ComboBox combo("ComboBox", &box);
     int changes = 0;
-    combo.OnChange = [&](TObject*) { ++changes; };
+    combo.OnChange = [&](EventSource*) { ++changes; };
     combo.AddItem("COM1");
     combo.AddItem("COM5");
     combo.SetItemIndex(1);
@@ -126,10 +126,10 @@ TEST_F(QtControls, ComboBoxRaisesChangeOnlyForTheOperator) {
 }
 
 TEST_F(QtControls, ButtonClickReachesTheHandlerUnlessDisabled) {
-    TButton button("SuchenButton", &box);
+    Button button("SuchenButton", &box);
     button.SetCaption("suchen");
     int clicks = 0;
-    button.OnClick = [&](TObject*) { ++clicks; };
+    button.OnClick = [&](EventSource*) { ++clicks; };
     auto* w = qobject_cast<QPushButton*>(WidgetOf(button));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->text(), "suchen");
@@ -141,7 +141,7 @@ TEST_F(QtControls, ButtonClickReachesTheHandlerUnlessDisabled) {
 }
 
 TEST_F(QtControls, ChildrenSitAtScaledLayoutPositions) {
-    TLabel label("statusLabel", &box);
+    TextLabel label("statusLabel", &box);
     box.SetBounds(376, 24, 177, 89);
     label.SetBounds(8, 64, 329, 18);
     EXPECT_EQ(WidgetOf(box)->geometry(), QRect(376, 24, 177, 89));
@@ -150,14 +150,14 @@ TEST_F(QtControls, ChildrenSitAtScaledLayoutPositions) {
 }
 
 TEST_F(QtControls, CloseBoxAsksTheFormAndEndsTheLoop) {
-    struct MainForm : TForm {
-        explicit MainForm(TApplication*) : TForm("MainForm") {}
+    struct MainForm : Form {
+        explicit MainForm(MessageLoop*) : Form("MainForm") {}
     };
     MainForm* main = nullptr;
     app.CreateForm(main);
     std::unique_ptr<MainForm> owner(main);
     bool asked = false;
-    main->OnCloseQuery = [&](TObject*, bool&) { asked = true; };
+    main->OnCloseQuery = [&](EventSource*, bool&) { asked = true; };
     main->Show();
     app.ProcessMessages();
     WidgetOf(*main)->close();  // what the close box does
@@ -171,22 +171,22 @@ TEST_F(QtControls, ScreenshotOfTheWindow) {
     form.SetCaption("Brennwerk v7.3");
     form.SetOuterSize(584, 170);
     const FontSpec arial{"Arial", -16, false};
-    TGroupBox status("GroupBox3", &form);
+    GroupBox status("GroupBox3", &form);
     status.SetBounds(16, 24, 345, 89);
     status.SetCaption("Status");
     status.SetFont(arial);
-    TProgressBar bar("ProgressBar", &status);
+    ProgressBar bar("ProgressBar", &status);
     bar.SetBounds(8, 32, 169, 25);
     bar.SetPosition(60);
-    TLabel label("statusLabel", &status);
+    TextLabel label("statusLabel", &status);
     label.SetBounds(8, 64, 329, 18);
     label.SetCaption("Programmieren Code-Flash");
-    TPanel reset("ResetPanel", &status);
+    Panel reset("ResetPanel", &status);
     reset.SetBounds(184, 32, 73, 25);
     reset.SetFont(FontSpec{"Arial", -16, true});
     reset.SetCaption("Reset");
     reset.SetColor(clLime);
-    TPanel mode("ModePanel", &status);
+    Panel mode("ModePanel", &status);
     mode.SetBounds(264, 32, 73, 25);
     mode.SetFont(FontSpec{"Arial", -16, true});
     mode.SetCaption("P-Mode");
@@ -194,11 +194,11 @@ TEST_F(QtControls, ScreenshotOfTheWindow) {
     box.SetBounds(376, 24, 177, 89);
     box.SetCaption("Port");
     box.SetFont(arial);
-    TComboBox combo("ComboBox", &box);
+    ComboBox combo("ComboBox", &box);
     combo.SetBounds(16, 24, 137, 26);
     combo.AddItem("COM5");
     combo.SetItemIndex(0);
-    TButton button("SuchenButton", &box);
+    Button button("SuchenButton", &box);
     button.SetBounds(16, 56, 137, 25);
     button.SetCaption("suchen");
     form.Show();

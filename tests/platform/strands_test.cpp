@@ -28,7 +28,7 @@ std::ostream& operator<<(std::ostream& out, const Step& s) {
 class StrandsTest : public ::testing::Test {
   protected:
     fake::FakePlatform platform;
-    TApplication app;
+    MessageLoop app;
     std::vector<Step> steps;
 
     double Now() const { return platform.clock->Now(); }
@@ -184,9 +184,9 @@ TEST_F(StrandsTest, HaltWakesEveryWaitingTask) {
 // The owner turns the message loop while the tasks run: what they post runs on its thread,
 // in its turn, and the loop returns once the last task has ended.
 TEST_F(StrandsTest, OwnersMessageLoopRunsWhatTasksPost) {
-    TTimer timer("Timer1");
+    Timer timer("Timer1");
     timer.SetInterval(25);
-    timer.OnTimer = [&](TObject*) { Record("timer"); };
+    timer.OnTimer = [&](EventSource*) { Record("timer"); };
     timer.SetEnabled(true);
     Strands strands;
     auto poster = [&](std::string who, sys::DWORD ms) {

@@ -21,7 +21,7 @@ class SystemApiTest : public ::testing::Test {
   protected:
     fake::FakePlatform platform;
     fake::RecordingObserver log;
-    TApplication app;
+    MessageLoop app;
 };
 
 // ---- Registry ----

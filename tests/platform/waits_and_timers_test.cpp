@@ -12,7 +12,7 @@ namespace {
 class WaitTest : public ::testing::Test {
   protected:
     fake::FakePlatform platform;
-    TApplication app;
+    MessageLoop app;
     double Now() const { return platform.clock->Now(); }
 };
 
@@ -39,9 +39,9 @@ TEST_F(WaitTest, SleepThrowsOnceHalted) {
 }
 
 TEST_F(WaitTest, TimerTicksEveryIntervalInVirtualTime) {
-    TTimer timer("Timer1");
+    Timer timer("Timer1");
     std::vector<double> ticks;
-    timer.OnTimer = [&](TObject*) {
+    timer.OnTimer = [&](EventSource*) {
         ticks.push_back(Now());
         if (ticks.size() == 3) app.Terminate();
     };
@@ -52,9 +52,9 @@ TEST_F(WaitTest, TimerTicksEveryIntervalInVirtualTime) {
 }
 
 TEST_F(WaitTest, TimerDisabledInItsHandlerTicksOnce) {
-    TTimer timer("Timer1");
+    Timer timer("Timer1");
     int ticks = 0;
-    timer.OnTimer = [&](TObject*) {
+    timer.OnTimer = [&](EventSource*) {
         ++ticks;
         timer.SetEnabled(false);
     };
@@ -65,9 +65,9 @@ TEST_F(WaitTest, TimerDisabledInItsHandlerTicksOnce) {
 }
 
 TEST_F(WaitTest, LoopRunsTimelineAndTimersInTimeOrder) {
-    TTimer timer("Timer1");
+    Timer timer("Timer1");
     std::vector<std::string> order;
-    timer.OnTimer = [&](TObject*) {
+    timer.OnTimer = [&](EventSource*) {
         order.push_back("tick@" + std::to_string(static_cast<int>(Now())));
         timer.SetEnabled(false);
     };
@@ -79,7 +79,7 @@ TEST_F(WaitTest, LoopRunsTimelineAndTimersInTimeOrder) {
 }
 
 TEST_F(WaitTest, DisabledTimerIsNeverDue) {
-    TTimer timer("T");
+    Timer timer("T");
     EXPECT_EQ(timer.Interval(), 1000);
     EXPECT_FALSE(timer.Enabled());
     EXPECT_EQ(timer.NextDue(), std::numeric_limits<double>::infinity());
@@ -92,10 +92,10 @@ TEST_F(WaitTest, TimerWithRealClockTicks) {
     p.clock = real.get();
     p.timeline = &timeline;
     InstallPlatform(p);
-    TTimer timer("T");
+    Timer timer("T");
     timer.SetInterval(20);
     int ticks = 0;
-    timer.OnTimer = [&](TObject*) {
+    timer.OnTimer = [&](EventSource*) {
         if (++ticks == 2) app.Terminate();
     };
     // Taken before the timer starts counting: its ticks are due 20 and 40 ms after that.

@@ -59,7 +59,7 @@ struct FailureCase {
     int beeps;
     bool rts_released;                  // the failure tail (or the success end) lowered RTS
     std::set<std::string> left_raised;  // lines still raised when the process ended
-    std::string mode_panel;             // ModePanel's colour when the port closed ("": any)
+    std::string mode_panel;             // mode_lamp's colour when the port closed ("": any)
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {

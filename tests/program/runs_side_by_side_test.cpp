@@ -43,7 +43,7 @@ class KeptView : public RunView {
 
 struct Lane {
     std::string port;
-    TComPort com{"ComPort"};
+    SerialPort com{"ComPort"};
     KeptView view;
     Outcome outcome;
     double ended_ms = 0;
@@ -58,7 +58,7 @@ TEST(RunsSideBySide, TwoBoardsAreProgrammedAtOnceInOneProcess) {
     sim::SimPc pc(sim::ParseScenario(scenario, BW_SOURCE_DIR "/examples"), false);
     const Platform saved = Services();
     InstallPlatform(pc.Services());
-    TApplication app;
+    MessageLoop app;
     Application = &app;
 
     std::array<Lane, 2> lanes;

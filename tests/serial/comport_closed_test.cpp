@@ -9,7 +9,7 @@ namespace {
 
 struct PortCall {
     const char* name;
-    std::function<void(TComPort&)> call;
+    std::function<void(SerialPort&)> call;
 };
 
 // Test names show the call, not the bytes of the case.
@@ -20,15 +20,15 @@ void PrintTo(const PortCall& c, std::ostream* os) {
 const std::uint8_t kFrame[3] = {0x41, 0x80, 0x00};
 
 const PortCall kCallsNeedingAnOpenPort[] = {
-    {"WriteByte", [](TComPort& p) { p.WriteByte(0x70); }},
-    {"Write", [](TComPort& p) { p.Write(kFrame, 3, true); }},
-    {"InputCount", [](TComPort& p) { p.InputCount(); }},
-    {"ReadByte", [](TComPort& p) { p.ReadByte(); }},
-    {"SetDTR", [](TComPort& p) { p.SetDTR(); }},
-    {"ClearDTR", [](TComPort& p) { p.ClearDTR(); }},
-    {"SetRTS", [](TComPort& p) { p.SetRTS(); }},
-    {"ClearRTS", [](TComPort& p) { p.ClearRTS(); }},
-    {"GetModemStatus", [](TComPort& p) { p.GetModemStatus(); }},
+    {"WriteByte", [](SerialPort& p) { p.WriteByte(0x70); }},
+    {"Write", [](SerialPort& p) { p.Write(kFrame, 3, true); }},
+    {"InputCount", [](SerialPort& p) { p.InputCount(); }},
+    {"ReadByte", [](SerialPort& p) { p.ReadByte(); }},
+    {"SetDTR", [](SerialPort& p) { p.SetDTR(); }},
+    {"ClearDTR", [](SerialPort& p) { p.ClearDTR(); }},
+    {"SetRTS", [](SerialPort& p) { p.SetRTS(); }},
+    {"ClearRTS", [](SerialPort& p) { p.ClearRTS(); }},
+    {"GetModemStatus", [](SerialPort& p) { p.GetModemStatus(); }},
 };
 
 class ClosedPortCall : public ComPortFixture, public ::testing::WithParamInterface<PortCall> {};
@@ -37,24 +37,24 @@ TEST_P(ClosedPortCall, IsReportedAndEndsInTheSilentAbort) {
     EXPECT_THROW(GetParam().call(port), EAbort);
     EXPECT_EQ(errors.size(), 1u);
     ASSERT_EQ(incoming.size(), 1u);
-    EXPECT_EQ(incoming[0], TComAction::caFail);
+    EXPECT_EQ(incoming[0], PortErrorAction::caFail);
     ASSERT_EQ(Log().size(), 1u);  // no tx, no line event
     EXPECT_EQ(Log()[0], std::string("port_error ") + GetParam().name + ": port not open");
 }
 
 TEST_P(ClosedPortCall, RaisesTheComponentErrorWhenTheHandlerKeepsFail) {
-    error_action = TComAction::caFail;
+    error_action = PortErrorAction::caFail;
     try {
         GetParam().call(port);
         FAIL() << "no exception";
-    } catch (const EComError& e) {
+    } catch (const SerialPortError& e) {
         EXPECT_EQ(e.WinCode, 6);
     }
 }
 
 TEST_P(ClosedPortCall, RaisesTheComponentErrorWithoutAHandler) {
     port.OnError = nullptr;
-    EXPECT_THROW(GetParam().call(port), EComError);
+    EXPECT_THROW(GetParam().call(port), SerialPortError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, ClosedPortCall, ::testing::ValuesIn(kCallsNeedingAnOpenPort),

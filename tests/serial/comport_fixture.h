@@ -22,12 +22,12 @@ class ComPortFixture : public ::testing::Test {
         p.serial = &devices;
         InstallPlatform(p);
         port.SetDeviceName("\\\\.\\COM5");
-        port.OnError = [this](TComPort*, EComError& e, TComAction& action) {
+        port.OnError = [this](SerialPort*, SerialPortError& e, PortErrorAction& action) {
             errors.push_back(e.WinCode);
             incoming.push_back(action);
             action = error_action;
         };
-        port.OnLineError = [this](TObject*, TLineErrors set) {
+        port.OnLineError = [this](EventSource*, LineFaults set) {
             line_errors.push_back(set);
             if (close_on_line_error) port.SetActive(false);
         };
@@ -39,16 +39,16 @@ class ComPortFixture : public ::testing::Test {
     std::vector<std::string> Log() const { return log.lines; }
 
     fake::FakePlatform platform;
-    TApplication app;
+    MessageLoop app;
     ScriptedDevices devices;
     fake::RecordingObserver log;
-    TComPort port{"ComPort"};
+    SerialPort port{"ComPort"};
 
-    TComAction error_action = TComAction::caAbort;
+    PortErrorAction error_action = PortErrorAction::caAbort;
     bool close_on_line_error = false;
     std::vector<int> errors;
-    std::vector<TComAction> incoming;
-    std::vector<TLineErrors> line_errors;
+    std::vector<PortErrorAction> incoming;
+    std::vector<LineFaults> line_errors;
 };
 
 }  // namespace bw::test

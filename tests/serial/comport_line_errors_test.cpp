@@ -10,7 +10,7 @@ namespace {
 
 struct LineErrorCall {
     const char* name;
-    std::function<void(TComPort&)> call;
+    std::function<void(SerialPort&)> call;
 };
 
 void PrintTo(const LineErrorCall& c, std::ostream* os) {
@@ -20,10 +20,10 @@ void PrintTo(const LineErrorCall& c, std::ostream* os) {
 const std::uint8_t kFrame[2] = {0x50, 0x70};
 
 const LineErrorCall kCallsReportingLineErrors[] = {
-    {"InputCount", [](TComPort& p) { p.InputCount(); }},
-    {"ReadByte", [](TComPort& p) { p.ReadByte(); }},
-    {"WriteByte", [](TComPort& p) { p.WriteByte(0x70); }},
-    {"Write", [](TComPort& p) { p.Write(kFrame, 2, true); }},
+    {"InputCount", [](SerialPort& p) { p.InputCount(); }},
+    {"ReadByte", [](SerialPort& p) { p.ReadByte(); }},
+    {"WriteByte", [](SerialPort& p) { p.WriteByte(0x70); }},
+    {"Write", [](SerialPort& p) { p.Write(kFrame, 2, true); }},
 };
 
 class LineErrorInCall : public ComPortFixture, public ::testing::WithParamInterface<LineErrorCall> {
@@ -38,7 +38,7 @@ class LineErrorInCall : public ComPortFixture, public ::testing::WithParamInterf
 
 TEST_P(LineErrorInCall, IsReportedFirstAndOnce) {
     GetParam().call(port);
-    EXPECT_EQ(line_errors, std::vector<TLineErrors>{LineErrorSet(leFrame)});
+    EXPECT_EQ(line_errors, std::vector<LineFaults>{LineErrorSet(leFrame)});
     GetParam().call(port);
     EXPECT_EQ(line_errors.size(), 1u);
     EXPECT_TRUE(errors.empty());
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, LineErrorInCall, ::testing::ValuesIn(kCallsRepor
 TEST_F(ComPortFixture, LineErrorSetsTranslateEachKind) {
     const struct {
         std::uint32_t device;
-        TLineErrors reported;
+        LineFaults reported;
     } kCases[] = {
         {kLeBreak, LineErrorSet(leBreak)},
         {kLeFrame, LineErrorSet(leFrame)},
@@ -75,7 +75,7 @@ TEST_F(ComPortFixture, LineErrorSetsTranslateEachKind) {
         line_errors.clear();
         script().line_errors = c.device;
         port.InputCount();
-        EXPECT_EQ(line_errors, std::vector<TLineErrors>{c.reported}) << c.device;
+        EXPECT_EQ(line_errors, std::vector<LineFaults>{c.reported}) << c.device;
     }
 }
 

@@ -23,7 +23,7 @@ TEST_F(ComPortFixture, OpeningAppliesTheSettingsAndWatchesTheLine) {
 TEST_F(ComPortFixture, OpeningRaisesThePriorityBeforeTheIndicatorsUpdate) {
     int raised_then = -1;
     bool watching_then = false;
-    port.OnAfterOpen = [&](TObject*) {
+    port.OnAfterOpen = [&](EventSource*) {
         raised_then = platform.process.raised;
         watching_then = script().watching;
     };
@@ -35,7 +35,7 @@ TEST_F(ComPortFixture, OpeningRaisesThePriorityBeforeTheIndicatorsUpdate) {
 TEST_F(ComPortFixture, ClosingStopsTheWatchClosesAndRestoresThePriority) {
     port.SetActive(true);
     int restored_then = -1;
-    port.OnAfterClose = [&](TObject*) { restored_then = platform.process.restored; };
+    port.OnAfterClose = [&](EventSource*) { restored_then = platform.process.restored; };
     port.SetActive(false);
     EXPECT_FALSE(port.Active());
     EXPECT_EQ(script().calls, (std::vector<std::string>{"watch", "stop watch", "close"}));
@@ -55,7 +55,7 @@ TEST_F(ComPortFixture, SettingTheStateThePortIsInDoesNothing) {
 TEST_F(ComPortFixture, AFailedOpeningIsReportedAndThePortStaysClosed) {
     devices.open_error = DeviceError(2, "Das System kann die angegebene Datei nicht finden.");
     bool after_open = false;
-    port.OnAfterOpen = [&](TObject*) { after_open = true; };
+    port.OnAfterOpen = [&](EventSource*) { after_open = true; };
     EXPECT_THROW(port.SetActive(true), EAbort);
     EXPECT_FALSE(port.Active());
     EXPECT_FALSE(after_open);
@@ -70,8 +70,8 @@ TEST_F(ComPortFixture, APortThatCannotBeWatchedStaysClosed) {
     script().watch_failure =
         DeviceError(31, "Ein an das System angeschlossenes Gerät funktioniert nicht.");
     bool indicators = false;
-    port.OnAfterOpen = [&](TObject*) { indicators = true; };
-    port.OnAfterClose = [&](TObject*) { indicators = true; };
+    port.OnAfterOpen = [&](EventSource*) { indicators = true; };
+    port.OnAfterClose = [&](EventSource*) { indicators = true; };
     EXPECT_THROW(port.SetActive(true), EAbort);
     EXPECT_FALSE(port.Active());
     EXPECT_TRUE(script().closed);
@@ -94,17 +94,17 @@ TEST_F(ComPortFixture, AReopenedPortIsAFreshDevice) {
 
 TEST(ComPortLifetime, DestroyingAnOpenPortClosesItWithoutEvents) {
     fake::FakePlatform platform;
-    TApplication app;
+    MessageLoop app;
     ScriptedDevices devices;
     Platform p = platform.Wiring();
     p.serial = &devices;
     InstallPlatform(p);
     fake::RecordingObserver log;
     {
-        TComPort port("ComPort");
+        SerialPort port("ComPort");
         port.SetActive(true);
         log.lines.clear();
-        port.OnAfterClose = [](TObject*) { FAIL() << "no close event at destruction"; };
+        port.OnAfterClose = [](EventSource*) { FAIL() << "no close event at destruction"; };
     }
     EXPECT_TRUE(devices.script->closed);
     EXPECT_TRUE(log.lines.empty());

@@ -22,7 +22,7 @@ TEST_F(WatchedPort, ALineErrorIsReportedAtTheNextProcessingOfMessages) {
     Report(Event(WatchEvent::LineError));
     EXPECT_TRUE(line_errors.empty());  // handed over, not run on the spot
     app.ProcessMessages();
-    EXPECT_EQ(line_errors, std::vector<TLineErrors>{LineErrorSet(leFrame)});
+    EXPECT_EQ(line_errors, std::vector<LineFaults>{LineErrorSet(leFrame)});
 }
 
 TEST_F(WatchedPort, ALineErrorTakenByACallFirstIsNotReportedAgain) {
@@ -47,7 +47,7 @@ TEST_F(WatchedPort, AVanishedDeviceIsReportedOnceAndThePortCloses) {
     ReportFailure(true);
     app.ProcessMessages();  // nothing is thrown into the loop
     EXPECT_EQ(errors, std::vector<int>{5});
-    EXPECT_EQ(incoming, std::vector<TComAction>{TComAction::caFail});
+    EXPECT_EQ(incoming, std::vector<PortErrorAction>{PortErrorAction::caFail});
     EXPECT_FALSE(port.Active());
     EXPECT_EQ(Log(), (std::vector<std::string>{"port_error Zugriff verweigert",
                                                "port close \\\\.\\COM5"}));
@@ -76,8 +76,8 @@ TEST_F(WatchedPort, AFailureMetByACallFirstKeepsTheWatchSilent) {
 
 TEST_F(WatchedPort, ModemChangesPassTheNewValue) {
     std::vector<std::string> seen;
-    port.OnDSRChange = [&](TObject*, bool on) { seen.push_back(on ? "DSR on" : "DSR off"); };
-    port.OnCTSChange = [&](TObject*, bool on) { seen.push_back(on ? "CTS on" : "CTS off"); };
+    port.OnDSRChange = [&](EventSource*, bool on) { seen.push_back(on ? "DSR on" : "DSR off"); };
+    port.OnCTSChange = [&](EventSource*, bool on) { seen.push_back(on ? "CTS on" : "CTS off"); };
     script().lines = kDsr;
     Report(Event(WatchEvent::ModemChange, kDsr));
     app.ProcessMessages();
@@ -92,8 +92,8 @@ TEST_F(WatchedPort, ModemChangesPassTheNewValue) {
 // processing of messages.
 TEST_F(WatchedPort, ALineErrorSeenWithALineChangeComesWithIt) {
     std::vector<std::string> seen;
-    port.OnCTSChange = [&](TObject*, bool on) { seen.push_back(on ? "CTS on" : "CTS off"); };
-    port.OnLineError = [&](TObject*, TLineErrors) { seen.push_back("line error"); };
+    port.OnCTSChange = [&](EventSource*, bool on) { seen.push_back(on ? "CTS on" : "CTS off"); };
+    port.OnLineError = [&](EventSource*, LineFaults) { seen.push_back("line error"); };
     script().lines = kCts;
     script().line_errors = kLeFrame;
     Report(Event(WatchEvent::ModemChange, kCts));
@@ -106,7 +106,7 @@ TEST_F(WatchedPort, ALineErrorSeenWithALineChangeComesWithIt) {
 
 TEST_F(WatchedPort, EventsOfAClosedDeviceAreDropped) {
     bool changed = false;
-    port.OnDSRChange = [&](TObject*, bool) { changed = true; };
+    port.OnDSRChange = [&](EventSource*, bool) { changed = true; };
     script().line_errors = kLeFrame;
     Report(Event(WatchEvent::LineError));
     Report(Event(WatchEvent::ModemChange, kDsr));
@@ -121,7 +121,9 @@ TEST_F(WatchedPort, EventsOfAClosedDeviceAreDropped) {
 }
 
 TEST_F(WatchedPort, AnErrorHandlerThatClosesThePortEndsTheReport) {
-    port.OnError = [this](TComPort*, EComError&, TComAction&) { port.SetActive(false); };
+    port.OnError = [this](SerialPort*, SerialPortError&, PortErrorAction&) {
+        port.SetActive(false);
+    };
     ReportFailure(true);
     app.ProcessMessages();
     EXPECT_FALSE(port.Active());

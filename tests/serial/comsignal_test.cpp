@@ -9,15 +9,15 @@ class Indicators : public ComPortFixture {
   protected:
     Indicators() {
         reset.SetComPort(&port);
-        reset.SetSignal(TComSignals::siDSR);
-        reset.Control = &reset_panel;
-        reset.OnSignal = [this](TObject*) {
+        reset.SetSignal(EchoLine::siDSR);
+        reset.Lamp = &reset_panel;
+        reset.OnSignal = [this](EventSource*) {
             fired.push_back(std::string("Reset=") + (reset.SignalValue() ? "1" : "0"));
         };
         mode.SetComPort(&port);
-        mode.SetSignal(TComSignals::siCTS);
-        mode.Control = &mode_panel;
-        mode.OnSignal = [this](TObject*) {
+        mode.SetSignal(EchoLine::siCTS);
+        mode.Lamp = &mode_panel;
+        mode.OnSignal = [this](EventSource*) {
             fired.push_back(std::string("Mode=") + (mode.SignalValue() ? "1" : "0"));
         };
         reset_panel.SetColor(clGreen);
@@ -31,10 +31,10 @@ class Indicators : public ComPortFixture {
         app.ProcessMessages();
     }
 
-    TPanel reset_panel{"ResetPanel", nullptr};
-    TPanel mode_panel{"ModePanel", nullptr};
-    TComSignal reset{"ResetComSignal"};
-    TComSignal mode{"ModeComSignal"};
+    Panel reset_panel{"ResetPanel", nullptr};
+    Panel mode_panel{"ModePanel", nullptr};
+    EchoLamp reset{"ResetComSignal"};
+    EchoLamp mode{"ModeComSignal"};
     std::vector<std::string> fired;
 };
 
@@ -48,11 +48,11 @@ TEST_F(Indicators, StartOffWithThePortClosed) {
 
 TEST(IndicatorLoaded, ColoursItsControlOnceFromTheValue) {
     fake::FakePlatform platform;
-    TPanel panel("ResetPanel", nullptr);
-    TComSignal signal("ResetComSignal");
-    signal.Control = &panel;
+    Panel panel("ResetPanel", nullptr);
+    EchoLamp signal("ResetComSignal");
+    signal.Lamp = &panel;
     int fired = 0;
-    signal.OnSignal = [&](TObject*) { ++fired; };
+    signal.OnSignal = [&](EventSource*) { ++fired; };
     signal.Loaded();
     EXPECT_EQ(panel.Color(), clGreen);
     EXPECT_EQ(fired, 0);
@@ -104,17 +104,19 @@ TEST_F(Indicators, NeverFireTwiceWithTheSameValue) {
 }
 
 TEST_F(Indicators, PassEventsOnToTheHandlersInstalledBefore) {
-    TComPort other("Other");
+    SerialPort other("Other");
     std::vector<std::string> earlier;
-    other.OnAfterOpen = [&](TObject*) { earlier.push_back("open"); };
-    other.OnAfterClose = [&](TObject*) { earlier.push_back("close"); };
-    other.OnDSRChange = [&](TObject*, bool on) { earlier.push_back(on ? "dsr 1" : "dsr 0"); };
-    other.OnCTSChange = [&](TObject*, bool) { earlier.push_back("cts"); };
-    auto error_handler = [](TComPort*, EComError&, TComAction& a) { a = TComAction::caAbort; };
+    other.OnAfterOpen = [&](EventSource*) { earlier.push_back("open"); };
+    other.OnAfterClose = [&](EventSource*) { earlier.push_back("close"); };
+    other.OnDSRChange = [&](EventSource*, bool on) { earlier.push_back(on ? "dsr 1" : "dsr 0"); };
+    other.OnCTSChange = [&](EventSource*, bool) { earlier.push_back("cts"); };
+    auto error_handler = [](SerialPort*, SerialPortError&, PortErrorAction& a) {
+        a = PortErrorAction::caAbort;
+    };
     other.OnError = error_handler;
     other.SetDeviceName("\\\\.\\COM5");
-    TComSignal signal("ResetComSignal");
-    signal.SetSignal(TComSignals::siDSR);
+    EchoLamp signal("ResetComSignal");
+    signal.SetSignal(EchoLine::siDSR);
     signal.SetComPort(&other);
     ASSERT_TRUE(other.OnError);  // the error handlers are left alone
     EXPECT_FALSE(other.OnLineError);
@@ -127,8 +129,8 @@ TEST_F(Indicators, PassEventsOnToTheHandlersInstalledBefore) {
 }
 
 TEST_F(Indicators, StopFollowingAPortWhenGone) {
-    auto signal = std::make_unique<TComSignal>("Extra");
-    signal->SetSignal(TComSignals::siDSR);
+    auto signal = std::make_unique<EchoLamp>("Extra");
+    signal->SetSignal(EchoLine::siDSR);
     signal->SetComPort(&port);
     signal.reset();
     script().lines = kDsr;

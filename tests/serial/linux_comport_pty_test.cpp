@@ -21,9 +21,9 @@ class PtyComPort : public ::testing::Test {
         p.serial = devices.get();
         InstallPlatform(p);
         port.SetDeviceName(pty.device_name());
-        port.OnError = [this](TComPort*, EComError& e, TComAction& action) {
+        port.OnError = [this](SerialPort*, SerialPortError& e, PortErrorAction& action) {
             errors.push_back(e.WinCode);
-            action = TComAction::caAbort;
+            action = PortErrorAction::caAbort;
         };
         port.SetActive(true);
         ASSERT_TRUE(port.Active());
@@ -39,9 +39,9 @@ class PtyComPort : public ::testing::Test {
 
     PtyPair pty;
     fake::FakePlatform platform;
-    TApplication app;
+    MessageLoop app;
     std::unique_ptr<SerialDevices> devices = MakeLinuxSerialDevices();
-    TComPort port{"ComPort"};
+    SerialPort port{"ComPort"};
     std::vector<int> errors;
 };
 

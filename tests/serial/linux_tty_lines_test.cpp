@@ -178,7 +178,11 @@ TEST_F(TtyLines, LowLatencyIsAskedForAndPutBackOnClosing) {
         Events asked;
         Events closing;
     } kCases[] = {
-        {"found off", false, 0, true, {"low latency on"},
+        {"found off",
+         false,
+         0,
+         true,
+         {"low latency on"},
          {"low latency off", "flush out", "release", "close"}},
         {"found on", true, 0, true, {}, {"flush out", "release", "close"}},
         {"refused (EPERM)", false, EPERM, false, {}, {"flush out", "release", "close"}},

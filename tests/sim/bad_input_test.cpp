@@ -172,7 +172,7 @@ TEST_P(RealBadInput, EndsWithItsMessageOrANormalRun) {
     FirmwareFolder folder(c);
     RealFilesAndWindows platform;
     platform.screen.ppi = c.ppi;
-    TApplication app;
+    MessageLoop app;
     app.CreateForm(MainForm);
     ASSERT_NE(MainForm, nullptr);
     MainForm->Show();
@@ -192,7 +192,7 @@ TEST_P(RealBadInput, EndsWithItsMessageOrANormalRun) {
     EXPECT_EQ(frame, QSize(asked.width, asked.height).expandedTo(margins + QSize(1, 1)));
 
     WindowRunView view(*MainForm);
-    const RunRequest request{.port = *MainForm->ComPort,
+    const RunRequest request{.port = *MainForm->serial_port,
                              .port_name = "COM5",
                              .firmware_path = (folder.Dir() / "Firmware.mot").string(),
                              .view = view};

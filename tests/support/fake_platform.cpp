@@ -178,7 +178,7 @@ void RecordingObserver::OnProgress(const std::string& control, int position) {
     lines.push_back("progress " + control + "=" + std::to_string(position));
 }
 
-void RecordingObserver::OnPanelColor(const std::string& control, TColor color) {
+void RecordingObserver::OnPanelColor(const std::string& control, PaintColor color) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(color));
     lines.push_back("panel " + control + "=" + buf);

@@ -58,7 +58,7 @@ TEST_P(ControlCentresTest, GivenOnceWhenTheWindowIsShown) {
     platform.screen.ppi = GetParam().ppi;
     auto trace = ProgramTrace::ToFile(*platform.clock, path.string());
     ASSERT_NE(trace, nullptr);
-    TApplication app;
+    MessageLoop app;
     app.CreateForm(MainForm);
     EXPECT_TRUE(ControlLines().empty()) << "the window is not shown yet";
     MainForm->Show();

@@ -460,11 +460,11 @@ class Win32PtyComPort : public Win32PtyPort {
         platform.serial = devices.get();
         platform.process = process.get();
         InstallPlatform(platform);
-        app = std::make_unique<TApplication>();
-        com = std::make_unique<TComPort>("ComPort");
-        com->OnError = [this](TComPort*, EComError& e, TComAction& action) {
+        app = std::make_unique<MessageLoop>();
+        com = std::make_unique<SerialPort>("ComPort");
+        com->OnError = [this](SerialPort*, SerialPortError& e, PortErrorAction& action) {
             errors.push_back(e.Message());
-            action = TComAction::caAbort;
+            action = PortErrorAction::caAbort;
         };
     }
     void TearDown() override {
@@ -475,8 +475,8 @@ class Win32PtyComPort : public Win32PtyPort {
     Platform platform = fake.Wiring();
     std::unique_ptr<Clock> clock;
     std::unique_ptr<ProcessControl> process = MakeWin32Process();
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<TComPort> com;
+    std::unique_ptr<MessageLoop> app;
+    std::unique_ptr<SerialPort> com;
     std::vector<std::string> errors;
 };
 

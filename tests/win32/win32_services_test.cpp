@@ -166,7 +166,7 @@ TEST_F(Win32RegistryThroughProgramCalls, TheConvertersKeyIsFoundForSerialNumbers
 
 TEST_F(Win32RegistryThroughProgramCalls, TheSerialPortMapListsAnAddedPort) {
     ASSERT_TRUE(wintest::AddString(kSerialMap, "\\Device\\BrennwerkTest", "COM42"));
-    TComPort port("ComPort");
+    SerialPort port("ComPort");
     std::vector<std::string> ports;
     port.EnumComDevicesFromRegistry(ports);
     EXPECT_NE(std::find(ports.begin(), ports.end(), "COM42"), ports.end());

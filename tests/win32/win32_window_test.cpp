@@ -25,7 +25,7 @@ class Win32Window : public ::testing::Test {
         platform.version = version.get();
         platform.process = process.get();
         InstallPlatform(platform);
-        app = std::make_unique<TApplication>();
+        app = std::make_unique<MessageLoop>();
         Application = app.get();
     }
     void TearDown() override {
@@ -33,7 +33,7 @@ class Win32Window : public ::testing::Test {
         MainForm = nullptr;
         app.reset();
     }
-    TMainForm* MakeMainForm() {
+    MainWindow* MakeMainForm() {
         app->CreateForm(MainForm);
         return MainForm;
     }
@@ -53,11 +53,11 @@ class Win32Window : public ::testing::Test {
     std::unique_ptr<Screen> screen = MakeWin32Screen();
     std::unique_ptr<VersionInfo> version = MakeWin32VersionInfo();
     std::unique_ptr<ProcessControl> process = MakeWin32Process();
-    std::unique_ptr<TApplication> app;
+    std::unique_ptr<MessageLoop> app;
 };
 
 TEST_F(Win32Window, TheCaptionShowsTheVersionOfTheExecutablesResource) {
-    TMainForm* form = MakeMainForm();
+    MainWindow* form = MakeMainForm();
     EXPECT_EQ(form->Caption(), "Brennwerk v7.3");
     EXPECT_EQ(wintest::WindowText(NativeWindowOf(*form)), "Brennwerk v7.3");
 }
@@ -73,7 +73,7 @@ TEST_F(Win32Window, TheFormIsCreatedHiddenWithAFixedSingleBorder) {
 }
 
 TEST_F(Win32Window, TheOuterSizeFollowsThePixelsPerInchAndTheFirstShowCentres) {
-    TMainForm* form = MakeMainForm();
+    MainWindow* form = MakeMainForm();
     void* hwnd = NativeWindowOf(*form);
     const int ppi = screen->PixelsPerInch();
     wintest::Rect r = wintest::WindowRect(hwnd);
@@ -92,11 +92,11 @@ TEST_F(Win32Window, TheOuterSizeFollowsThePixelsPerInchAndTheFirstShowCentres) {
 // the rule it followed at start-up, and takes the place the system suggests.
 TEST_F(Win32Window, OnAScreenOfAnotherDensityTheWindowIsScaledAsAtStartUp) {
     EXPECT_NE(wintest::OwnManifest().find(">PerMonitorV2"), std::string::npos);
-    TMainForm* form = MakeMainForm();
+    MainWindow* form = MakeMainForm();
     void* hwnd = NativeWindowOf(*form);
     const int start_ppi = screen->PixelsPerInch();
     const wintest::Rect start = wintest::WindowRect(hwnd);
-    const wintest::Rect start_button = wintest::WindowRect(NativeWindowOf(*form->SuchenButton));
+    const wintest::Rect start_button = wintest::WindowRect(NativeWindowOf(*form->search_button));
     const struct {
         int ppi;
         int width, height;                // 584 by 170 at 96 ppi, truncated
@@ -111,7 +111,7 @@ TEST_F(Win32Window, OnAScreenOfAnotherDensityTheWindowIsScaledAsAtStartUp) {
         EXPECT_EQ(r.height, c.height);
         EXPECT_EQ(r.left, 40);
         EXPECT_EQ(r.top, 30);
-        const wintest::Rect button = wintest::WindowRect(NativeWindowOf(*form->SuchenButton));
+        const wintest::Rect button = wintest::WindowRect(NativeWindowOf(*form->search_button));
         EXPECT_EQ(button.width, c.button_width);
         EXPECT_EQ(button.height, c.button_height);
     }
@@ -120,27 +120,27 @@ TEST_F(Win32Window, OnAScreenOfAnotherDensityTheWindowIsScaledAsAtStartUp) {
     const wintest::Rect r = wintest::WindowRect(hwnd);
     EXPECT_EQ(r.width, start.width);
     EXPECT_EQ(r.height, start.height);
-    const wintest::Rect button = wintest::WindowRect(NativeWindowOf(*form->SuchenButton));
+    const wintest::Rect button = wintest::WindowRect(NativeWindowOf(*form->search_button));
     EXPECT_EQ(button.width, start_button.width);
     EXPECT_EQ(button.height, start_button.height);
 }
 
 TEST_F(Win32Window, ControlsAreNativeAndNoneIsATabStop) {
-    TMainForm* form = MakeMainForm();
+    MainWindow* form = MakeMainForm();
     struct Expected {
-        TControl* control;
+        Control* control;
         const char* cls;
     };
     const std::vector<Expected> expected = {
-        {form->Label1, "Static"},
-        {form->GroupBox3, "Button"},
-        {form->ProgressBar, "msctls_progress32"},
-        {form->statusLabel, "Static"},
-        {form->ResetPanel, "BrennwerkPanel"},
-        {form->ModePanel, "BrennwerkPanel"},
-        {form->GroupBox4, "Button"},
-        {form->ComboBox, "ComboBox"},
-        {form->SuchenButton, "Button"},
+        {form->heading, "Static"},
+        {form->status_box, "Button"},
+        {form->progress_bar, "msctls_progress32"},
+        {form->status_text, "Static"},
+        {form->reset_lamp, "BrennwerkPanel"},
+        {form->mode_lamp, "BrennwerkPanel"},
+        {form->port_box, "Button"},
+        {form->port_list, "ComboBox"},
+        {form->search_button, "Button"},
     };
     for (const Expected& e : expected) {
         void* hwnd = NativeWindowOf(*e.control);
@@ -148,46 +148,46 @@ TEST_F(Win32Window, ControlsAreNativeAndNoneIsATabStop) {
         EXPECT_EQ(wintest::ClassName(hwnd), e.cls) << e.control->Name();
         EXPECT_FALSE(wintest::TabStop(hwnd)) << e.control->Name();
     }
-    EXPECT_EQ(wintest::WindowText(NativeWindowOf(*form->GroupBox3)), "Status");
-    EXPECT_EQ(wintest::WindowText(NativeWindowOf(*form->SuchenButton)), "suchen");
-    EXPECT_EQ(wintest::WindowText(NativeWindowOf(*form->ModePanel)), "P-Mode");
+    EXPECT_EQ(wintest::WindowText(NativeWindowOf(*form->status_box)), "Status");
+    EXPECT_EQ(wintest::WindowText(NativeWindowOf(*form->search_button)), "suchen");
+    EXPECT_EQ(wintest::WindowText(NativeWindowOf(*form->mode_lamp)), "P-Mode");
 }
 
 TEST_F(Win32Window, StateChangesReachTheNativeControls) {
-    TMainForm* form = MakeMainForm();
-    form->ProgressBar->SetPosition(42);
-    EXPECT_EQ(wintest::ProgressPosition(NativeWindowOf(*form->ProgressBar)), 42);
-    form->statusLabel->SetCaption("Connect");
-    EXPECT_EQ(wintest::WindowText(NativeWindowOf(*form->statusLabel)), "Connect");
-    form->SuchenButton->SetEnabled(false);
-    EXPECT_FALSE(wintest::Enabled(NativeWindowOf(*form->SuchenButton)));
-    void* combo = NativeWindowOf(*form->ComboBox);
-    form->ComboBox->AddItem("COM1");
-    form->ComboBox->AddItem("COM5");
+    MainWindow* form = MakeMainForm();
+    form->progress_bar->SetPosition(42);
+    EXPECT_EQ(wintest::ProgressPosition(NativeWindowOf(*form->progress_bar)), 42);
+    form->status_text->SetCaption("Connect");
+    EXPECT_EQ(wintest::WindowText(NativeWindowOf(*form->status_text)), "Connect");
+    form->search_button->SetEnabled(false);
+    EXPECT_FALSE(wintest::Enabled(NativeWindowOf(*form->search_button)));
+    void* combo = NativeWindowOf(*form->port_list);
+    form->port_list->AddItem("COM1");
+    form->port_list->AddItem("COM5");
     EXPECT_EQ(wintest::ComboCount(combo), 2);
     EXPECT_EQ(wintest::ComboSelection(combo), -1);
-    form->ComboBox->SetItemIndex(1);
+    form->port_list->SetItemIndex(1);
     EXPECT_EQ(wintest::ComboSelection(combo), 1);
     EXPECT_EQ(wintest::ComboEntry(combo, 1), "COM5");
-    form->ComboBox->ClearItems();
+    form->port_list->ClearItems();
     EXPECT_EQ(wintest::ComboCount(combo), 0);
-    form->ResetPanel->SetColor(clLime);
+    form->reset_lamp->SetColor(clLime);
     form->Show();
-    form->ResetPanel->Repaint();
+    form->reset_lamp->Repaint();
     form->SetFocus();
 }
 
 TEST_F(Win32Window, OperatorInputReachesTheHandlers) {
-    TForm form("Form");
-    TGroupBox box("Box", &form);
-    TButton button("Button", &box);
-    TComboBox combo("Combo", &box);
+    Form form("Form");
+    GroupBox box("Box", &form);
+    Button button("Button", &box);
+    ComboBox combo("Combo", &box);
     int clicks = 0;
     std::vector<int> picks;
     bool close_asked = false;
-    button.OnClick = [&](TObject*) { ++clicks; };
-    combo.OnChange = [&](TObject*) { picks.push_back(combo.ItemIndex()); };
-    form.OnCloseQuery = [&](TObject*, bool&) { close_asked = true; };
+    button.OnClick = [&](EventSource*) { ++clicks; };
+    combo.OnChange = [&](EventSource*) { picks.push_back(combo.ItemIndex()); };
+    form.OnCloseQuery = [&](EventSource*, bool&) { close_asked = true; };
     box.SetBounds(8, 8, 200, 100);
     button.SetBounds(10, 20, 80, 25);
     combo.SetBounds(10, 50, 80, 26);
@@ -229,9 +229,9 @@ TEST_F(Win32Window, TheMessageBoxShowsCaptionIconTextAndOneOkButton) {
 
 TEST_F(Win32Window, PostedEventsAndTimersRunWhileTheBoxIsOpen) {
     std::vector<std::string> order;
-    TTimer timer("Timer");
+    Timer timer("Timer");
     timer.SetInterval(20);
-    timer.OnTimer = [&](TObject*) {
+    timer.OnTimer = [&](EventSource*) {
         // The box is closed from inside its own loop, once the timer has ticked there.
         order.push_back("tick");
         timer.SetEnabled(false);

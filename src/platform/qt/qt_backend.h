@@ -29,6 +29,6 @@ std::unique_ptr<Screen> MakeQtScreen();
 std::function<void()> MakeQtBell();
 
 // Writes what the form shows now to a PNG file; false if it has no Qt window or saving fails.
-bool SaveWindowScreenshot(const TForm& form, const std::string& path);
+bool SaveWindowScreenshot(const Form& form, const std::string& path);
 
 }  // namespace bw

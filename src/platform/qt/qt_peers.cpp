@@ -97,7 +97,7 @@ class PanelPeer : public QtPeer {
     void SetText(const std::string& text) override {
         if (widget_) Label()->setText(QString::fromStdString(text));
     }
-    void SetColor(TColor color) override {
+    void SetColor(PaintColor color) override {
         if (!widget_ || IsSystemColor(color)) return;
         QPalette pal = widget_->palette();
         // Every colour group: a disabled panel keeps its colour and only greys its caption.

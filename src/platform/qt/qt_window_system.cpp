@@ -57,7 +57,7 @@ std::unique_ptr<WindowSystem> MakeQtWindowSystem() {
     return std::make_unique<QtWindowSystem>();
 }
 
-bool SaveWindowScreenshot(const TForm& form, const std::string& path) {
+bool SaveWindowScreenshot(const Form& form, const std::string& path) {
     auto* peer = dynamic_cast<QtPeer*>(form.Peer());
     if (!peer || !peer->Widget()) return false;
     return peer->Widget()->grab().save(QString::fromStdString(path), "PNG");

@@ -19,7 +19,7 @@ class TextPeer : public ControlPeer {
 
     void SetText(const std::string& text) override;
     void SetVisible(bool on) override;
-    void SetColor(TColor color) override {
+    void SetColor(PaintColor color) override {
         if (kind_ == ControlKind::Panel) console_.Lamp(text_, color == clLime);
     }
     void SetPosition(int pos) override {

@@ -78,6 +78,6 @@ std::unique_ptr<InterruptWatch> WatchWin32ConsoleControl(
     std::function<void(int signal)> interrupted);
 
 // The native window of a control (an HWND), or null if it has none.
-void* NativeWindowOf(const TControl& control);
+void* NativeWindowOf(const Control& control);
 
 }  // namespace bw

@@ -15,7 +15,7 @@ HINSTANCE Instance() {
     return GetModuleHandleW(nullptr);
 }
 
-COLORREF ToColorRef(TColor c) {
+COLORREF ToColorRef(PaintColor c) {
     if (c & 0xFF000000u) return GetSysColor(static_cast<int>(c & 0xFF));
     return static_cast<COLORREF>(c & 0xFFFFFF);
 }
@@ -131,7 +131,7 @@ class PanelPeer : public Peer {
     ~PanelPeer() override {
         if (brush_) DeleteObject(brush_);
     }
-    void SetColor(TColor color) override {
+    void SetColor(PaintColor color) override {
         color_ = ToColorRef(color);
         if (brush_) DeleteObject(brush_);
         brush_ = CreateSolidBrush(color_);

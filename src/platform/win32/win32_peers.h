@@ -55,7 +55,7 @@ extern const wchar_t kFormClass[];
 extern const wchar_t kPanelClass[];
 extern const wchar_t kMessageBoxClass[];
 
-// The colour of a TColor (0x00BBGGRR, or a system colour with a high byte).
-COLORREF ToColorRef(TColor c);
+// The colour of a PaintColor (0x00BBGGRR, or a system colour with a high byte).
+COLORREF ToColorRef(PaintColor c);
 
 }  // namespace bw::win32

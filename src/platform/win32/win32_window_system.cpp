@@ -70,7 +70,7 @@ std::unique_ptr<Screen> MakeWin32Screen() {
     return std::make_unique<Win32Screen>();
 }
 
-void* NativeWindowOf(const TControl& control) {
+void* NativeWindowOf(const Control& control) {
     auto* peer = dynamic_cast<win32::Peer*>(control.Peer());
     return peer ? peer->Handle() : nullptr;
 }

@@ -23,7 +23,7 @@ namespace {
 
 constexpr DWORD kPollMs = 10;
 constexpr ULONGLONG kShowTimeoutMs = 20000;
-constexpr ULONGLONG kEarliestShowMs = 900;  // Timer1 shows the window after 1000 ms
+constexpr ULONGLONG kEarliestShowMs = 900;  // start_tick shows the window after 1000 ms
 constexpr ULONGLONG kLatestShowMs = 3000;   // from the window's creation
 constexpr int kMessageTextId = 100;         // the text of the program's message boxes
 constexpr DWORD kSettleMs = 2000;           // X expose events reach Wine's windows late
