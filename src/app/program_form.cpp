@@ -8,10 +8,10 @@
 #include <string>
 
 #include "options/program_options.h"
-#include "platform/system_api.h"
+#include "platform/file_reading.h"
+#include "platform/process_end.h"
+#include "platform/waiting.h"
 #include "ports/port_filter.h"
-#include "ports/port_names.h"
-#include "ports/port_search.h"
 #include "record/run_recorder.h"
 #include "run/cancellation.h"
 #include "run/programming_run.h"
@@ -19,6 +19,7 @@
 #include "tray/tray.h"
 #include "tray/window_bench.h"
 #include "window/feedback.h"
+#include "window/port_choice.h"
 #include "window/window_run_view.h"
 
 namespace bw {
@@ -35,7 +36,7 @@ std::string RecordFailedText(const std::string& log_path) {
 }
 
 std::string FirmwarePathIn(const std::string& directory) {
-    return directory + sys::PathSeparator() + kFirmwareFileName;
+    return directory + PathSeparator() + kFirmwareFileName;
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ std::string FirmwarePathIn(const std::string& directory) {
 ProgramForm::ProgramForm(MessageLoop* owner, const ProgramOptions& options, TerminalParts terminal)
     : MainWindow(owner, options), terminal_(terminal) {
     OnCloseQuery = [this](EventSource* sender, bool& can_close) {
-        if (!closed_at_) closed_at_ = sys::ClockMs();
+        if (!closed_at_) closed_at_ = NowMs();
         OnCloseRequest(sender, can_close);
     };
 }
@@ -61,24 +62,21 @@ void ProgramForm::OnSearchClick(EventSource* /*Sender*/) {
 }
 
 void ProgramForm::SearchAndProgram() {
-    converter_ = SearchPort(*this);
+    converter_ = SearchAndOpenPort(*this);
     if (!converter_) return;
     search_button->SetEnabled(false);
     ProgramBoardOnPort();
 }
 
 void ProgramForm::OnPortChosen(EventSource* /*Sender*/) {
-    serial_port->SetActive(false);
     converter_.reset();  // a port picked by hand: its converter is not known
-    StorePortName(*this, port_list->Text());
-    serial_port->SetDeviceName(DevicePathOfStoredName(*this));
-    if (OpenPort(*this, PortNameBuffer) == 1) serial_port->SetActive(true);
+    OpenPickedPort(*this);
 }
 
 // What the record names the converter by: the search's facts, the port as the list shows it.
 ConverterFacts ProgramForm::ConverterOfRun() const {
     ConverterFacts facts = converter_.value_or(ConverterFacts{});
-    facts.port = PortNameBuffer;
+    facts.port = PortName;
     return facts;
 }
 
@@ -103,7 +101,7 @@ void ProgramForm::ProgramBoardOnPort() {
     WindowRunView view(*this);
     RunRequest request{
         .port = *serial_port,
-        .port_name = PortNameBuffer,
+        .port_name = PortName,
         .firmware_path = FirmwarePathIn(ProgramDirectory),
         .view = view,
         .mode = Options.fast ? RunMode::kFast : RunMode::kNormal,
@@ -121,7 +119,7 @@ void ProgramForm::ProgramBoardOnPort() {
     if (!recorded) ReportError(RecordFailedText(*Options.log));
     if (outcome.abandoned) return;
     serial_port->SetActive(false);
-    sys::ExitProcess(static_cast<sys::UINT>(recorded ? outcome.ExitCode() : kExitNotRecorded));
+    EndProcess(recorded ? outcome.ExitCode() : kExitNotRecorded);
 }
 
 // The bench's face: its rows in the window, or as lines where the window is drawn as lines.
@@ -172,7 +170,7 @@ void ProgramForm::ProgramEveryConverter() {
         throw;
     }
     bench_ = nullptr;
-    sys::ExitProcess(static_cast<sys::UINT>(code));
+    EndProcess(code);
 }
 
 }  // namespace bw

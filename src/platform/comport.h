@@ -54,6 +54,10 @@ using RxCharEvent = std::function<void(EventSource* Sender, int Count)>;
 
 enum class PortPriority { pcNormal, pcRealTime };
 
+// The PC's serial ports: the system's port directory where it has one, else the registry's
+// serial-port map (string values, registry order).
+std::vector<std::string> SerialPortNames();
+
 class SerialPort : public Component {
   public:
     explicit SerialPort(std::string name);

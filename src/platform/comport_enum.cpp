@@ -20,17 +20,22 @@ std::string StringValue(const RegValue& v) {
 }
 }  // namespace
 
-void SerialPort::EnumComDevicesFromRegistry(std::vector<std::string>& list) {
-    if (const PortDirectory* directory = Services().port_directory) {
-        const auto ports = directory->Ports();
-        if (ports) list.insert(list.end(), ports->begin(), ports->end());
-        return;
-    }
-    const auto values = Services().registry->ReadKey(kSerialPortMap);
-    if (!values) return;
+std::vector<std::string> SerialPortNames() {
+    if (const PortDirectory* directory = Services().port_directory)
+        return directory->Ports().value_or(std::vector<std::string>{});
+    std::vector<std::string> names;
+    const Registry* registry = Services().registry;
+    const auto values = registry ? registry->ReadKey(kSerialPortMap) : std::nullopt;
+    if (!values) return names;
     for (const RegValue& v : *values) {
-        if (v.type == REG_SZ) list.push_back(StringValue(v));
+        if (v.type == REG_SZ) names.push_back(StringValue(v));
     }
+    return names;
+}
+
+void SerialPort::EnumComDevicesFromRegistry(std::vector<std::string>& list) {
+    const std::vector<std::string> names = SerialPortNames();
+    list.insert(list.end(), names.begin(), names.end());
 }
 
 }  // namespace bw

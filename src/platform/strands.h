@@ -75,7 +75,7 @@ class Strands : public TimelineWaits {
     // The application halts: every waiting participant whose wait ends on a halt goes on.
     void Halt();
 
-    // The timeline's and sys::SleepUntil's waits while a task runs, for a participant.
+    // The timeline's and WaitUntilMs's waits while a task runs, for a participant.
     bool TakeWait(double t) override;
 
   private:

@@ -1,52 +1,60 @@
 #include "ports/converter_key.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+
+#include "platform/platform.h"
 
 namespace bw {
 namespace {
 
-constexpr sys::DWORD kValueBufferSize = 200;
+// The discovery reads a value into a buffer of this size; a larger value is not read.
+constexpr std::size_t kValueBufferSize = 200;
 
-std::optional<std::string> ReadStringValue(sys::HKEY key, const char* value_name) {
-    char value[kValueBufferSize];
-    sys::DWORD size = kValueBufferSize;
-    if (sys::RegQueryValueExA(key, value_name, nullptr, nullptr,
-                              reinterpret_cast<sys::BYTE*>(value), &size) != sys::ERROR_SUCCESS)
-        return std::nullopt;
-    const std::string text(value, std::min<sys::DWORD>(size, kValueBufferSize));
-    return text.substr(0, std::strlen(text.c_str()));
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::optional<std::vector<RegValue>> ReadMachineKey(const std::string& path) {
+    const Registry* registry = Services().registry;
+    if (!registry) return std::nullopt;
+    return registry->ReadKey(path);
 }
 
 }  // namespace
 
-sys::LONG OpenConverterKey(const ConverterParts& converter, sys::HKEY* key) {
-    const sys::LONG status = sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE,
-                                              ConverterKeyPath(converter.serial_part).c_str(), key);
+std::optional<std::string> ValueText(const std::vector<RegValue>& values, const char* value_name) {
+    const std::string name = value_name;
+    const auto it = std::find_if(values.begin(), values.end(),
+                                 [&](const RegValue& v) { return EqualNoCase(v.name, name); });
+    if (it == values.end() || it->data.size() > kValueBufferSize) return std::nullopt;
+    const std::string text(it->data.begin(), it->data.end());
+    return text.substr(0, std::strlen(text.c_str()));
+}
+
+std::optional<std::vector<RegValue>> ReadConverterKey(const ConverterParts& converter) {
+    auto values = ReadMachineKey(ConverterKeyPath(converter.serial_part));
     // Wherever the serial part names a key, that key is the converter's, whatever else exists.
-    if (status != sys::ERROR_FILE_NOT_FOUND || converter.whole_part == converter.serial_part)
-        return status;
-    return sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, ConverterKeyPath(converter.whole_part).c_str(),
-                            key);
+    if (values || converter.whole_part == converter.serial_part) return values;
+    return ReadMachineKey(ConverterKeyPath(converter.whole_part));
 }
 
 ConverterPortNameRead ReadConverterPortNameOf(const ConverterParts& converter) {
-    sys::HKEY key = nullptr;
-    if (OpenConverterKey(converter, &key) != sys::ERROR_SUCCESS)
-        return {std::nullopt, "RegSchlüssel nicht gefunden !"};
-    std::optional<std::string> name = ReadStringValue(key, "PortName");
-    sys::RegCloseKey(key);
+    const auto values = ReadConverterKey(converter);
+    if (!values) return {std::nullopt, "RegSchlüssel nicht gefunden !"};
+    std::optional<std::string> name = ValueText(*values, "PortName");
     if (!name) return {std::nullopt, "RegWert (PortName) nicht gefunden !"};
     return {std::move(name)};
 }
 
 std::optional<std::string> ReadMachineString(const std::string& key_path, const char* value_name) {
-    sys::HKEY key = nullptr;
-    if (sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, key_path.c_str(), &key) != sys::ERROR_SUCCESS)
-        return std::nullopt;
-    std::optional<std::string> text = ReadStringValue(key, value_name);
-    sys::RegCloseKey(key);
-    return text;
+    const auto values = ReadMachineKey(key_path);
+    if (!values) return std::nullopt;
+    return ValueText(*values, value_name);
 }
 
 }  // namespace bw

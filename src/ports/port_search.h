@@ -1,28 +1,32 @@
 #pragma once
-// The port search and the opening of the port the operator picks, on the window's port.
+// The port search: the PC's serial ports and the converter whose port is to be opened, or the
+// text that says why there is none. It opens nothing and shows nothing; whoever asked shows
+// the result (the window its list and dialogs, a bench its rows).
 
-#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/os_services.h"
-#include "window/main_form.h"
+#include "ports/converter_scan.h"
+#include "ports/port_filter.h"
 
 namespace bw {
 
-// Finds the converter's port (the first that passes the form's --serial and --port), opens it
-// on the form's port and plays the tone. The facts of
-// the converter whose port is open; nothing (after the search's report) when none is.
-std::optional<ConverterFacts> SearchPort(MainWindow& form);
-// Test-opens the port `name` and hands it to the form's port: 1, or 0 after a report.
-std::uint8_t OpenPort(MainWindow& form, const char* name);
-// The test opening alone: true when the port exists and nobody holds it. Nothing is reported.
-bool TestOpenPort(const std::string& name);
-// What the test opening's failure says.
-std::string PortNotOpenedText(const std::string& name);
+struct PortSearch {
+    // Every serial port of the PC, as the port list shows them, in the system's order.
+    std::vector<std::string> ports;
+    // The first converter that passes the filter, and its entry in `ports`.
+    std::optional<FoundConverter> converter;
+    int entry = -1;
+    // What the search says when it found no port to open ("" when it found one).
+    std::string failure;
+};
 
-// The converter's port name from its key, read as the search reads it but without a report;
-// nothing when the key or its "PortName" cannot be read.
+// Lists the ports and chooses the converter (the first that passes --serial and --port).
+PortSearch SearchPort(const PortFilter& filter);
+
+// The converter's port name from its key, read as the search reads it; nothing when the key
+// or its "PortName" cannot be read.
 std::optional<std::string> ConverterPortNameOf(const std::string& device_name);
 
 }  // namespace bw

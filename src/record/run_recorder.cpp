@@ -9,7 +9,7 @@
 
 #include "platform/escaped_text.h"
 #include "platform/platform.h"
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 
 namespace bw {
 namespace {
@@ -47,7 +47,7 @@ RunRecorder::RunRecorder(std::string log_path, RunSubject subject)
     : log_path_(std::move(log_path)),
       subject_(std::move(subject)),
       started_utc_ms_(Services().process->UtcNowMs()),
-      started_clock_ms_(sys::ClockMs()) {}
+      started_clock_ms_(NowMs()) {}
 
 RunRecord RunRecorder::Build(const Outcome& outcome) const {
     RunRecord record;

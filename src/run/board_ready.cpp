@@ -1,7 +1,7 @@
 #include "run/board_ready.h"
 
 #include "core/boot_commands.h"
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 #include "run/command_transport.h"
 
 namespace bw {
@@ -15,11 +15,11 @@ bool BoardReady(const RunContext& run) {
 
 bool AwaitBoardReady(RunContext& run, int status_code, std::uint32_t limit_ms,
                      const std::function<void()>& while_busy) {
-    const sys::DWORD start = sys::GetTickCount();
+    const std::uint32_t start = WholeMsNow();
     for (;;) {
         if (!ReadStatusAtOnce(run, status_code)) return false;
-        if (BoardReady(run) || sys::GetTickCount() - start >= limit_ms) return true;
-        sys::Sleep(run.waits.busy_poll);
+        if (BoardReady(run) || WholeMsNow() - start >= limit_ms) return true;
+        WaitMs(run.waits.busy_poll);
         if (while_busy) while_busy();
     }
 }

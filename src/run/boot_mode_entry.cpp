@@ -1,7 +1,7 @@
 // Boot-mode entry: DTR drives the board's reset and comes back on DSR, RTS drives its mode
 // input and comes back on CTS. Each change is judged on its echo once, a moment after it.
 
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 #include "run/board_stages.h"
 
 namespace bw {
@@ -17,7 +17,7 @@ constexpr const char* kNoModeEcho =
     "Keine Rückmeldung vom \"Mode\"-Befehl erhalten!\n\n        Datenübertragung abgebrochen!";
 
 bool EchoOn(RunContext& run, ModemStatusBits line) {
-    sys::Sleep(run.waits.echo_settle);
+    WaitMs(run.waits.echo_settle);
     return (run.port.GetModemStatus() & line) != 0;
 }
 
@@ -72,9 +72,9 @@ bool ResetLineOff(RunContext& run) {
 bool EnterBootMode(RunContext& run) {
     run.outcome.stage = RunStage::kBootMode;
     if (!ResetLineOn(run)) return false;
-    sys::Sleep(run.waits.reset_hold);
+    WaitMs(run.waits.reset_hold);
     if (!ModeLineOn(run)) return false;
-    sys::Sleep(run.waits.mode_hold);
+    WaitMs(run.waits.mode_hold);
     return ResetLineOff(run);
 }
 

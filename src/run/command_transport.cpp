@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/boot_commands.h"
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 
 namespace bw {
 namespace {
@@ -43,14 +43,14 @@ void EndWithFindings(RunContext& run, const std::vector<std::string>& findings) 
 // (asking a converter's chip takes a moment): the output is seen sent as soon as a look finds
 // it so, and the wait gives up no later than before.
 bool WaitTransmitComplete(RunContext& run, int code) {
-    const double start = sys::ClockMs();
+    const double start = NowMs();
     for (int waits = 0;; ++waits) {
         if (!run.port.WritePending()) return true;
         if (waits == run.waits.drain_wait_limit) {
             run.Fail(DrainTimeoutText(code));
             return false;
         }
-        sys::SleepUntil(start + (waits + 1) * static_cast<double>(run.waits.drain_wait));
+        WaitUntilMs(start + (waits + 1) * static_cast<double>(run.waits.drain_wait));
     }
 }
 
@@ -63,7 +63,7 @@ bool ReadStatus(RunContext& run, int code, int judged) {
     assert(judged == kFlashStatusIndex || judged == kIdStatusIndex);
     run.port.PurgeInput();
     if (!SendCommandByte(run, boot::kReadStatus, code)) return false;
-    sys::Sleep(run.waits.status_answer);
+    WaitMs(run.waits.status_answer);
     run.command[judged] = 0;
     StoreAnswer(run);
     return true;
@@ -83,7 +83,7 @@ bool ReadStatusAtOnce(RunContext& run, int code) {
     for (std::uint32_t waited = 0; waited < run.waits.status_answer;
          waited += run.waits.answer_look) {
         if (run.port.InputCount() >= kStatusAnswerBytes) break;
-        sys::Sleep(run.waits.answer_look);
+        WaitMs(run.waits.answer_look);
     }
     StoreAnswer(run);
     return true;

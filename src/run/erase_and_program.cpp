@@ -8,7 +8,7 @@
 #include "core/drain_wait_codes.h"
 #include "core/page_frame.h"
 #include "core/page_progress.h"
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 #include "run/board_ready.h"
 #include "run/board_stages.h"
 #include "run/command_transport.h"
@@ -76,13 +76,13 @@ bool RequireReadyStatus(RunContext& run) {
 
 // A pause that gives the board nothing it needs: the fast run leaves it out.
 void Pause(const RunContext& run, std::uint32_t ms) {
-    if (!run.Fast()) sys::Sleep(ms);
+    if (!run.Fast()) WaitMs(ms);
 }
 
 // The same pause counted from `from`, the end of the board's last step: the window's own
 // work since then (a repaint, slow on a slow machine) is done within the pause, not before it.
 void PauseFrom(const RunContext& run, double from, std::uint32_t ms) {
-    if (!run.Fast()) sys::SleepUntil(from + ms);
+    if (!run.Fast()) WaitUntilMs(from + ms);
 }
 
 bool SendCommand(RunContext& run, std::uint8_t value, int code) {
@@ -98,10 +98,10 @@ void ShowEraseTick(RunContext& run, int tick) {
 // Each step is due one erase tick after the one before, counted from the erase command: the
 // board is given all its ticks, and each step's repaint is done within its step.
 bool AwaitEraseNormal(RunContext& run) {
-    const double start = sys::ClockMs();
+    const double start = NowMs();
     for (int tick = 0; tick < run.waits.erase_ticks; ++tick) {
         ShowEraseTick(run, tick);
-        sys::SleepUntil(start + (tick + 1) * static_cast<double>(run.waits.erase_tick));
+        WaitUntilMs(start + (tick + 1) * static_cast<double>(run.waits.erase_tick));
     }
     return ReadStatus(run, drain::kStatusAfterErase, kFlashStatusIndex);
 }
@@ -110,9 +110,9 @@ bool AwaitEraseNormal(RunContext& run) {
 bool AwaitEraseFast(RunContext& run) {
     int tick = 0;
     ShowEraseTick(run, tick);
-    const sys::DWORD start = sys::GetTickCount();
+    const std::uint32_t start = WholeMsNow();
     return AwaitBoardReady(run, drain::kStatusAfterErase, run.waits.erase_ready_limit, [&] {
-        const bool due = sys::GetTickCount() - start >= (tick + 1) * run.waits.erase_tick;
+        const bool due = WholeMsNow() - start >= (tick + 1) * run.waits.erase_tick;
         if (due && tick < run.waits.erase_ticks - 1) ShowEraseTick(run, ++tick);
     });
 }
@@ -126,7 +126,7 @@ bool Erase(RunContext& run) {
     if (!SendCommand(run, boot::kEraseConfirm, drain::kEraseConfirmation)) return false;
     if (!(run.Fast() ? AwaitEraseFast(run) : AwaitEraseNormal(run))) return false;
     if (!RequireReadyStatus(run)) return false;
-    const double erased = sys::ClockMs();
+    const double erased = NowMs();
     ShowStage(run, "Flash gelöscht");
     PauseFrom(run, erased, run.waits.phase_shown);
     return true;
@@ -134,7 +134,7 @@ bool Erase(RunContext& run) {
 
 bool AwaitPage(RunContext& run, const FlashPhase& phase) {
     if (run.Fast()) return AwaitBoardReady(run, phase.status_code, run.waits.page_ready_limit);
-    sys::Sleep(run.waits.page_write);
+    WaitMs(run.waits.page_write);
     return ReadStatus(run, phase.status_code, kFlashStatusIndex);
 }
 
@@ -163,7 +163,7 @@ bool ProgramPhase(RunContext& run, const FlashPhase& phase) {
                        image_index, page_bytes);
         image_index += page_bytes;
         if (!ProgramPage(run, phase)) return false;
-        const double judged = sys::ClockMs();
+        const double judged = NowMs();
         sum = AddPageProgress(sum, step);
         run.view.TakeMessages();
         run.view.SetProgress(ProgressPosition(sum));
@@ -171,7 +171,7 @@ bool ProgramPhase(RunContext& run, const FlashPhase& phase) {
         if (phase.take_focus) run.view.TakeFocus();
         PauseFrom(run, judged, run.waits.after_page);
     }
-    const double programmed = sys::ClockMs();
+    const double programmed = NowMs();
     run.view.SetProgress(100);
     ShowStage(run, phase.done_text);
     PauseFrom(run, programmed, run.waits.phase_shown);

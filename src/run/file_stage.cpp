@@ -6,7 +6,7 @@
 #include "eventlog/sha256.h"
 #include "firmware/char_source.h"
 #include "firmware/firmware_error.h"
-#include "platform/system_api.h"
+#include "platform/file_reading.h"
 
 namespace bw {
 namespace {
@@ -23,11 +23,11 @@ std::string MismatchMessage(const std::string& sha256) {
 // The opened file as the reader's character source (text mode is the platform's part).
 class TextFileSource : public CharSource {
   public:
-    explicit TextFileSource(sys::TextFile& file) : file_(file) {}
+    explicit TextFileSource(TextFile& file) : file_(file) {}
     int Next() override { return file_.GetChar(); }
 
   private:
-    sys::TextFile& file_;
+    TextFile& file_;
 };
 
 // A file far larger than any firmware for the board is refused unread, as a faulty file.
@@ -52,16 +52,16 @@ bool LoadFirmwareFile(RunContext& run) {
     FileRefusal refusal = FileRefusal::kCannotOpen;
     std::unique_ptr<ByteSource> file;  // closed as the stage ends, after its message
     if (run.firmware_path.size() <= kFirmwarePathLimit)
-        file = sys::OpenFile(run.firmware_path, &refusal);
+        file = OpenForReading(run.firmware_path, &refusal);
     if (file == nullptr) return FailFileStage(run, OpenRefusalMessage(refusal));
-    const std::vector<std::uint8_t> bytes = sys::ReadAll(*file);
+    const std::vector<std::uint8_t> bytes = ReadAll(*file);
 
     const std::string sha256 = Sha256Hex(bytes.data(), bytes.size());
     run.outcome.firmware = FirmwareFacts{run.firmware_path, bytes.size(), sha256};
     if (run.expected_sha256 && *run.expected_sha256 != sha256)
         return FailFileStage(run, MismatchMessage(sha256));
 
-    const std::unique_ptr<sys::TextFile> text = sys::TextModeOf(bytes);
+    const std::unique_ptr<TextFile> text = TextModeOf(bytes);
     TextFileSource source(*text);
     FlashImageReading reading = ReadFlashImage(source, run.board);
     if (reading.error != FirmwareError::kNone)

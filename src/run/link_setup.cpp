@@ -5,7 +5,7 @@
 
 #include "core/boot_commands.h"
 #include "core/drain_wait_codes.h"
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 #include "run/board_stages.h"
 #include "run/command_transport.h"
 
@@ -22,7 +22,7 @@ constexpr const char* kBaudTimeout =
 bool SendSyncBytes(RunContext& run) {
     for (int i = 0; i < run.waits.sync_bytes; ++i) {
         if (!SendCommandByte(run, boot::kSync, drain::kSyncByte)) return false;
-        sys::Sleep(run.waits.sync_gap);
+        WaitMs(run.waits.sync_gap);
     }
     return true;
 }
@@ -39,14 +39,14 @@ bool AwaitBaudRateEcho(RunContext& run) {
             run.Fail(kBaudTimeout);
             return false;
         }
-        sys::Sleep(run.waits.echo_wait);
+        WaitMs(run.waits.echo_wait);
     }
 }
 
 bool SetBaudRate(RunContext& run) {
     run.port.PurgeInput();  // whatever the board sent during the sync is no echo
     if (!SendCommandByte(run, boot::kBaudRate, drain::kBaudRateCommand)) return false;
-    sys::Sleep(run.waits.command_gap);
+    WaitMs(run.waits.command_gap);
     return AwaitBaudRateEcho(run);
 }
 
@@ -67,10 +67,10 @@ int AssembleIdFrame(RunContext& run, std::uint8_t code_byte) {
 // False when a drain wait failed; otherwise the verdict stands in the command buffer.
 bool TryIdCode(RunContext& run, std::uint8_t code_byte) {
     if (!SendCommandByte(run, boot::kClearStatus, drain::kClearBeforeIdFrame)) return false;
-    sys::Sleep(run.waits.command_gap);
+    WaitMs(run.waits.command_gap);
     const int length = AssembleIdFrame(run, code_byte);
     run.port.Write(run.command.data(), length, true);
-    sys::Sleep(run.waits.command_gap);
+    WaitMs(run.waits.command_gap);
     return ReadStatus(run, drain::kStatusAfterIdFrame, kIdStatusIndex);
 }
 
@@ -91,13 +91,13 @@ bool PassIdCheck(RunContext& run) {
 
 bool SetUpLink(RunContext& run) {
     run.outcome.stage = RunStage::kLink;
-    sys::Sleep(run.waits.boot_start);
+    WaitMs(run.waits.boot_start);
     if (!SendSyncBytes(run) || !SetBaudRate(run) || !PassIdCheck(run)) return false;
     run.view.SetStage("Connect");
     run.view.RepaintStage();
     // Only for the operator to read; the board needs it not. Every other wait of the link
     // set-up stays in the fast run: the boot code samples the line's speed in them.
-    if (!run.Fast()) sys::Sleep(run.waits.connect_shown);
+    if (!run.Fast()) WaitMs(run.waits.connect_shown);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "run/programming_run.h"
 
 #include "platform/exceptions.h"
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 #include "run/board_stages.h"
 #include "run/cancellation.h"
 #include "run/file_stage.h"
@@ -53,14 +53,14 @@ Outcome ProgramBoard(const RunRequest& request) {
 
 bool ModeLineOff(RunContext& run) {
     run.port.ClearRTS();
-    sys::Sleep(run.waits.echo_settle);
+    WaitMs(run.waits.echo_settle);
     if (run.port.GetModemStatus() & msCTS) {
         run.view.SetLamp(Lamp::kMode, true);
         return true;
     }
     run.view.SetLamp(Lamp::kMode, false);
     run.view.RepaintLamp(Lamp::kMode);
-    sys::Sleep(run.waits.mode_release);
+    WaitMs(run.waits.mode_release);
     return false;
 }
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 
 namespace bw {
 
@@ -18,7 +18,7 @@ RunContext::RunContext(const RunRequest& request)
       on_settled_(request.settled) {}
 
 void RunContext::Settle(RunResult result, std::vector<std::string> texts) {
-    Settle(result, std::move(texts), sys::ClockMs());
+    Settle(result, std::move(texts), NowMs());
 }
 
 void RunContext::Settle(RunResult result, std::vector<std::string> texts, double at_ms) {
@@ -38,7 +38,7 @@ void RunContext::Fail(const std::string& text) {
 }
 
 void RunContext::Shown(const std::string& text) {
-    if (shown_.empty()) first_shown_ms_ = sys::ClockMs();
+    if (shown_.empty()) first_shown_ms_ = NowMs();
     shown_.push_back(text);
 }
 

@@ -1,8 +1,8 @@
 #include "tray/row_view.h"
 
+#include "platform/alerts.h"
 #include "platform/application.h"
-#include "platform/system_api.h"
-#include "window/feedback.h"
+#include "platform/waiting.h"
 
 namespace bw {
 
@@ -15,7 +15,7 @@ void OnGuiThread(std::function<void()> fn) {
 }
 
 void RowView::Tick() {
-    row_.SetElapsed(sys::ClockMs() - started_ms_);
+    row_.SetElapsed(NowMs() - started_ms_);
 }
 
 void RowView::Begin() {
@@ -49,7 +49,7 @@ void RowView::SetLamp(Lamp lamp, bool on) {
 }
 
 void RowView::Beep() {
-    OnGuiThread([] { bw::Beep(); });
+    OnGuiThread([] { RingBell(); });
 }
 
 // The row's outcome says the failure, once, when the run has ended (a terminal's pipe would

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/alert_tone.h"
+#include "platform/alerts.h"
 #include "platform/application.h"
 #include "platform/comport.h"
 #include "platform/platform.h"
 #include "platform/strands.h"
-#include "platform/system_api.h"
-#include "ports/port_names.h"
-#include "ports/port_search.h"
+#include "platform/waiting.h"
+#include "ports/open_port.h"
 #include "record/run_record.h"
 #include "record/run_recorder.h"
 #include "run/programming_run.h"
 #include "run/run_port_errors.h"
 #include "tray/row_view.h"
-#include "window/feedback.h"
 
 namespace bw {
 namespace {
@@ -209,29 +209,27 @@ void Tray::Take(const FoundConverter& converter) {
     if (!converter.failure.empty()) return Refused(lane, converter.failure);
     if (!OpenPortOf(lane)) return Refused(lane, lane.port_failure);
     lane.running = true;
-    lane.started_ms = sys::ClockMs();
+    lane.started_ms = NowMs();
     lane.view->Started(lane.started_ms);
     runs_->Start([this, &lane] { RunOn(lane); });
 }
 
 void Tray::Refused(Lane& lane, const std::string& text) {
     ++failed_;
-    Beep();
+    RingBell();
     lane.row->ShowOutcome(RowOutcome::kFailed, text);
 }
 
 bool Tray::OpenPortOf(Lane& lane) {
     const std::string& name = lane.converter.facts.port;
-    if (!TestOpenPort(name)) {
-        lane.port_failure = PortNotOpenedText(name);
-        return false;
-    }
+    lane.port_failure = TestOpenPort(name);
+    if (!lane.port_failure.empty()) return false;
     lane.port_events.Drop();  // what an earlier port on the row left
     lane.port = std::make_unique<SerialPort>("ComPort@" + name);
     lane.port->WatchHandOver = [&lane](std::function<void()> event) {
         lane.port_events.Post(std::move(event));
     };
-    lane.port->SetDeviceName(std::string(kDevicePrefix) + name);
+    lane.port->SetDeviceName(DevicePathOf(name));
     lane.port->OnError = [&lane, name](SerialPort*, SerialPortError&, PortErrorAction& action) {
         lane.port_failure = PortErrorText(name);
         action = PortErrorAction::caAbort;
@@ -280,7 +278,7 @@ void Tray::Ended(Lane& lane) {
     if (!lane.recorded) text += (text.empty() ? "" : "\n") + std::string(kNotRecorded);
     const bool succeeded = lane.outcome.Succeeded() && lane.recorded;
     ++(succeeded ? succeeded_ : failed_);
-    lane.row->SetElapsed(sys::ClockMs() - lane.started_ms);
+    lane.row->SetElapsed(NowMs() - lane.started_ms);
     lane.row->ShowOutcome(succeeded ? RowOutcome::kSucceeded : RowOutcome::kFailed,
                           text.empty() ? kCancelled : text);
 }

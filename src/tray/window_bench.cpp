@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "window/feedback.h"
+#include "platform/alerts.h"
 
 namespace bw {
 namespace {
@@ -149,7 +149,7 @@ void WindowBenchFace::Announce(const std::string& text) {
 }
 
 void WindowBenchFace::NoConverter(const std::string& text) {
-    Beep();
+    RingBell();
     parts_.status.SetCaption(text);
 }
 

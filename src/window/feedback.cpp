@@ -1,6 +1,6 @@
 #include "window/feedback.h"
 
-#include "platform/system_api.h"
+#include "platform/alerts.h"
 #include "window/main_form.h"
 
 namespace bw {
@@ -12,7 +12,7 @@ void EnableIndicators(MainWindow& form, bool enable) {
 }
 
 void Beep() {
-    sys::MessageBeep(0);
+    RingBell();
 }
 
 void ShowErrorDialog(const std::string& text) {

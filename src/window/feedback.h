@@ -17,7 +17,5 @@ void ShowErrorDialog(const std::string& text);
 void ShowInformation(const std::string& text);
 // The system's default beep.
 void Beep();
-// Builds the alert-tone image in static storage and starts playing it; returns at once.
-void PlayAlertTone();
 
 }  // namespace bw

@@ -10,8 +10,6 @@
 
 namespace bw {
 
-constexpr int kPortNameBufferSize = 56;  // 55 characters and the terminating zero
-
 class MainWindow : public Form {
   public:
     // `options`: the command line's, which the caption names and the port search applies.
@@ -36,8 +34,9 @@ class MainWindow : public Form {
     const ProgramOptions Options;
     std::string ProgramDirectory;  // the working directory when the window was constructed
     std::string VersionText;       // the version the caption shows ("7.3"), or empty
-    // The name of the port last chosen, without the device prefix; "COM1" at start.
-    char PortNameBuffer[kPortNameBufferSize] = "COM1";
+    // The name of the port last chosen (by the search or the operator), as the port list
+    // shows it, at most 55 characters; "COM1" at start.
+    std::string PortName = "COM1";
     // A programming run has started: closing the window from now on ends with exit code 1.
     bool RunStarted = false;
 

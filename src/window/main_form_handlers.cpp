@@ -23,12 +23,12 @@ void MainWindow::OnModeEcho(EventSource* /*Sender*/) {
 
 void MainWindow::OnPortError(SerialPort* /*Port*/, SerialPortError& /*E*/,
                              PortErrorAction& Action) {
-    ReportError(PortErrorText(PortNameBuffer));
+    ReportError(PortErrorText(PortName));
     Action = PortErrorAction::caAbort;
 }
 
 void MainWindow::OnPortLineError(EventSource* /*Sender*/, LineFaults /*LineErrors*/) {
-    ReportError(PortLineErrorText(PortNameBuffer));
+    ReportError(PortLineErrorText(PortName));
     serial_port->SetActive(false);
 }
 

@@ -10,9 +10,9 @@
 
 #include "eventlog/sha256.h"
 #include "firmware/flash_pages.h"
+#include "platform/alerts.h"
 #include "platform/application.h"
 #include "platform/exceptions.h"
-#include "platform/system_api.h"
 #include "record/run_record.h"
 #include "record/run_recorder.h"
 #include "run/file_stage.h"
@@ -86,7 +86,7 @@ class DialogView : public RunView {
     void RepaintLamp(Lamp) override {}
     void TakeMessages() override {}
     void TakeFocus() override {}
-    void Beep() override { sys::MessageBeep(0); }
+    void Beep() override { RingBell(); }
     void ShowError(const std::string& text) override { MessageDlg(text, mtError, mbOK, 0); }
     void ShowInformation(const std::string&) override {}
     void Finish() override {}

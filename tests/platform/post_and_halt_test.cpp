@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/application.h"
-#include "platform/system_api.h"
+#include "platform/process_end.h"
 #include "support/fake_platform.h"
 
 namespace bw {
@@ -62,7 +62,7 @@ TEST_F(LoopTest, ExitProcessUnwindsTheHandlerAndRunReturnsTheCode) {
     bool after_exit = false;
     timer.OnTimer = [&](EventSource*) {
         timer.SetEnabled(false);
-        sys::ExitProcess(3);
+        EndProcess(3);
         after_exit = true;
     };
     timer.SetEnabled(true);
@@ -77,7 +77,7 @@ TEST_F(LoopTest, ExitProcessUnwindsTheHandlerAndRunReturnsTheCode) {
 TEST_F(LoopTest, ExitInsideNestedProcessingUnwindsTheOuterHandler) {
     std::vector<std::string> ran;
     app.Dispatch([&] {
-        app.Post([&] { sys::ExitProcess(0); });
+        app.Post([&] { EndProcess(0); });
         ran.push_back("before");
         app.ProcessMessages();  // the exit happens in here and unwinds this handler
         ran.push_back("after");

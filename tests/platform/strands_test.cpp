@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/application.h"
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 #include "support/fake_platform.h"
 
 namespace bw {
@@ -34,11 +34,11 @@ class StrandsTest : public ::testing::Test {
     double Now() const { return platform.clock->Now(); }
     void Record(const std::string& who) { steps.push_back({Now(), who}); }
     // A task that records a step, then sleeps each of `sleeps` in turn, recording after each.
-    std::function<void()> Sleeper(std::string who, std::vector<sys::DWORD> sleeps) {
+    std::function<void()> Sleeper(std::string who, std::vector<std::uint32_t> sleeps) {
         return [this, who, sleeps] {
             Record(who);
-            for (sys::DWORD ms : sleeps) {
-                sys::Sleep(ms);
+            for (std::uint32_t ms : sleeps) {
+                WaitMs(ms);
                 Record(who);
             }
         };
@@ -47,7 +47,7 @@ class StrandsTest : public ::testing::Test {
 
 struct Interleaving {
     const char* name;
-    std::vector<std::vector<sys::DWORD>> sleeps;  // task "A", "B", "C" ...
+    std::vector<std::vector<std::uint32_t>> sleeps;  // task "A", "B", "C" ...
     std::vector<Step> expected;
 };
 
@@ -108,7 +108,7 @@ TEST_F(StrandsTest, TimelineCallbacksRunAtTheirTimesBetweenSteps) {
               (std::vector<Step>{
                   {0, "A"}, {0, "B"}, {5, "cb"}, {10, "cb"}, {10, "A"}, {10, "B"}, {20, "A"}}));
     // Without tasks the waits are the timeline's own again.
-    sys::Sleep(10);
+    WaitMs(10);
     EXPECT_EQ(steps.back(), (Step{25, "cb"}));
     EXPECT_EQ(Now(), 30);
 }
@@ -117,9 +117,9 @@ TEST_F(StrandsTest, TaskAddedLaterStartsAtItsMoment) {
     Strands strands;
     strands.Start([&] {
         Record("A");
-        sys::Sleep(10);
+        WaitMs(10);
         strands.Start(Sleeper("C", {1}));  // added by a task
-        sys::Sleep(10);
+        WaitMs(10);
         Record("A");
     });
     // Added by a timeline callback (a converter plugged in), run inside some task's wait.
@@ -132,7 +132,7 @@ TEST_F(StrandsTest, TaskAddedLaterStartsAtItsMoment) {
     // Added by a callback while the owner waits alone, on the timeline's own wait.
     steps.clear();
     platform.timeline.ScheduleAt(30, [&] { strands.Start(Sleeper("E", {2})); });
-    sys::Sleep(10);
+    WaitMs(10);
     Record("owner");
     strands.JoinAll();
     EXPECT_EQ(steps, (std::vector<Step>{{30, "E"}, {32, "E"}, {35, "owner"}}));
@@ -141,7 +141,7 @@ TEST_F(StrandsTest, TaskAddedLaterStartsAtItsMoment) {
 TEST_F(StrandsTest, FailureOfOneTaskReachesItsJoinAndLeavesTheOthersRunning) {
     Strands strands;
     Strands::Task a = strands.Start([&] {
-        sys::Sleep(10);
+        WaitMs(10);
         throw std::runtime_error("A failed");
     });
     Strands::Task b = strands.Start(Sleeper("B", {10, 10, 10}));
@@ -164,10 +164,10 @@ TEST_F(StrandsTest, FailureOfOneTaskReachesItsJoinAndLeavesTheOthersRunning) {
 TEST_F(StrandsTest, HaltWakesEveryWaitingTask) {
     platform.timeline.ScheduleAt(50, [&] { app.Halt(HaltReason::SimulationEnd); });
     Strands strands;
-    auto halted_at = [&](std::string who, sys::DWORD ms) {
+    auto halted_at = [&](std::string who, std::uint32_t ms) {
         return [this, who, ms] {
             try {
-                sys::Sleep(ms);
+                WaitMs(ms);
             } catch (const ProcessHalt&) {
                 Record(who);
                 throw;
@@ -189,16 +189,16 @@ TEST_F(StrandsTest, OwnersMessageLoopRunsWhatTasksPost) {
     timer.OnTimer = [&](EventSource*) { Record("timer"); };
     timer.SetEnabled(true);
     Strands strands;
-    auto poster = [&](std::string who, sys::DWORD ms) {
+    auto poster = [&](std::string who, std::uint32_t ms) {
         return [this, who, ms] {
-            sys::Sleep(ms);
+            WaitMs(ms);
             Application->Post([this, who] {
                 EXPECT_TRUE(Application->OnGuiThread());
                 Record("gui " + who);
             });
             Record(who);
             Application->ProcessMessages();
-            sys::Sleep(ms);
+            WaitMs(ms);
             Record(who);
         };
     };
@@ -221,7 +221,7 @@ TEST_F(StrandsTest, WithoutTasksWaitsAreTheTimelinesOwn) {
     Strands strands;
     std::vector<double> at;
     platform.timeline.ScheduleAt(15, [&] { at.push_back(Now()); });
-    sys::Sleep(20);
+    WaitMs(20);
     EXPECT_EQ(at, (std::vector<double>{15}));
     EXPECT_EQ(Now(), 20);
     EXPECT_FALSE(strands.Busy());
@@ -238,7 +238,7 @@ TEST_F(StrandsTest, RealTimeTasksSleepSideBySide) {
         Strands strands;
         for (int i = 0; i < 2; ++i)
             strands.Start([] {
-                for (int k = 0; k < 3; ++k) sys::Sleep(30);
+                for (int k = 0; k < 3; ++k) WaitMs(30);
             });
         strands.JoinAll();
     }

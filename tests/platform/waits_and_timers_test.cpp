@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/application.h"
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 #include "support/fake_platform.h"
 
 namespace bw {
@@ -17,9 +17,9 @@ class WaitTest : public ::testing::Test {
 };
 
 TEST_F(WaitTest, SleepAdvancesVirtualTimeExactly) {
-    for (int i = 0; i < 96; ++i) sys::Sleep(10);
+    for (int i = 0; i < 96; ++i) WaitMs(10);
     EXPECT_EQ(Now(), 960);
-    sys::Sleep(0);
+    WaitMs(0);
     EXPECT_EQ(Now(), 960);
 }
 
@@ -27,15 +27,15 @@ TEST_F(WaitTest, SleepRunsTimelineCallbacksThatFallDue) {
     std::vector<double> at;
     platform.timeline.ScheduleAt(15, [&] { at.push_back(Now()); });
     platform.timeline.ScheduleAt(25, [&] { at.push_back(Now()); });
-    sys::Sleep(20);
+    WaitMs(20);
     EXPECT_EQ(at, (std::vector<double>{15}));
     EXPECT_EQ(Now(), 20);
 }
 
 TEST_F(WaitTest, SleepThrowsOnceHalted) {
     platform.timeline.ScheduleAt(5, [&] { app.Halt(HaltReason::SimulationEnd); });
-    EXPECT_THROW(sys::Sleep(10), ProcessHalt);
-    EXPECT_THROW(sys::Sleep(10), ProcessHalt);
+    EXPECT_THROW(WaitMs(10), ProcessHalt);
+    EXPECT_THROW(WaitMs(10), ProcessHalt);
 }
 
 TEST_F(WaitTest, TimerTicksEveryIntervalInVirtualTime) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "window/alert_tone.h"
+#include "platform/alert_tone.h"
 
 namespace bw {
 namespace {

@@ -94,7 +94,7 @@ TEST_P(SearchFailure, ReportsAndLeavesTheWindowIdle) {
     for (const char* control : {"ResetPanel", "ModePanel", "ProgressBar"})
         EXPECT_EQ(LastEnabled(r, control), c.indicators_enabled) << control;
     EXPECT_EQ(EventsOf(r, "tone").size(), c.tone ? 1u : 0u);
-    EXPECT_EQ(std::string(MainForm->PortNameBuffer), c.port_name_buffer);
+    EXPECT_EQ(MainForm->PortName, c.port_name_buffer);
     EXPECT_TRUE(LastEnabled(r, "SuchenButton"));
     EXPECT_EQ(r.end_state, "idle");
     // Every error dialog comes after a beep of its own.
@@ -130,7 +130,7 @@ TEST(Search, PortTenAndAboveIsReachedThroughTheDevicePrefix) {
     const auto opened = LastWhere(r, "port", "action", "open");
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->at("device"), "\\\\.\\COM10");
-    EXPECT_EQ(std::string(MainForm->PortNameBuffer), "COM10");
+    EXPECT_EQ(MainForm->PortName, "COM10");
 }
 
 TEST(Search, NonStringPortEntriesAreSkipped) {
@@ -176,7 +176,7 @@ TEST(PortChoice, PickingAPortOpensItWithoutToneOrRun) {
     EXPECT_TRUE(EventsOf(r, "tx").empty());
     EXPECT_TRUE(LastEnabled(r, "ResetPanel"));
     EXPECT_TRUE(LastEnabled(r, "SuchenButton"));
-    EXPECT_EQ(std::string(MainForm->PortNameBuffer), "COM5");
+    EXPECT_EQ(MainForm->PortName, "COM5");
 }
 
 TEST(PortChoice, PickingTheOpenPortAgainReopensIt) {
@@ -201,7 +201,7 @@ TEST(PortChoice, PickingAHeldPortReportsItAndDisablesTheIndicators) {
     EXPECT_EQ(dialogs[1], "ComPortError:  COM1 !\n\nDer Port kann nicht geöffnet werden.");
     EXPECT_FALSE(LastEnabled(r, "ResetPanel"));
     EXPECT_FALSE(PortOpenAtEnd(r));
-    EXPECT_EQ(std::string(MainForm->PortNameBuffer), "COM1");
+    EXPECT_EQ(MainForm->PortName, "COM1");
 }
 
 TEST(PortErrors, LineErrorWhileIdleShowsOneDialogAndClosesThePort) {

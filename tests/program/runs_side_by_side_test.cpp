@@ -11,7 +11,7 @@
 #include "platform/application.h"
 #include "platform/comport.h"
 #include "platform/strands.h"
-#include "platform/system_api.h"
+#include "platform/waiting.h"
 #include "run/programming_run.h"
 #include "sim/model/scenario.h"
 #include "sim/sim_pc.h"
@@ -75,7 +75,7 @@ TEST(RunsSideBySide, TwoBoardsAreProgrammedAtOnceInOneProcess) {
                                                        .port_name = lane.port,
                                                        .firmware_path = "C:\\Flash\\Firmware.mot",
                                                        .view = lane.view});
-                lane.ended_ms = sys::ClockMs();
+                lane.ended_ms = NowMs();
                 lane.com.SetActive(false);
             });
         }

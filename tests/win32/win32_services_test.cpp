@@ -97,23 +97,12 @@ class Win32RegistryThroughProgramCalls : public ::testing::Test {
 
 TEST_F(Win32RegistryThroughProgramCalls, ReadsThePortNameOfTheConvertersKey) {
     ASSERT_TRUE(wintest::AddString(kConverterKey, "PortName", "COM5"));
-    sys::HKEY key = nullptr;
-    ASSERT_EQ(sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, kConverterKey.c_str(), &key),
-              sys::ERROR_SUCCESS);
-    char buffer[200] = {};
-    sys::DWORD size = sizeof buffer;
-    EXPECT_EQ(sys::RegQueryValueExA(key, "PortName", nullptr, nullptr,
-                                    reinterpret_cast<sys::BYTE*>(buffer), &size),
-              sys::ERROR_SUCCESS);
-    EXPECT_EQ(size, 5u);
-    EXPECT_STREQ(buffer, "COM5");
-    EXPECT_EQ(sys::RegCloseKey(key), sys::ERROR_SUCCESS);
+    EXPECT_EQ(ReadMachineString(kConverterKey, "PortName"), "COM5");
+    EXPECT_EQ(ReadMachineString(kConverterKey, "portname"), "COM5");
 }
 
 TEST_F(Win32RegistryThroughProgramCalls, AMissingConverterKeyDoesNotOpen) {
-    sys::HKEY key = nullptr;
-    EXPECT_EQ(sys::RegOpenKeyA(sys::HKEY_LOCAL_MACHINE, kConverterKey.c_str(), &key),
-              sys::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(ReadMachineString(kConverterKey, "PortName"), std::nullopt);
 }
 
 // The port search's key for converter names of every kind, in a prefix whose keys are made as
@@ -147,28 +136,19 @@ TEST_F(Win32RegistryThroughProgramCalls, TheConvertersKeyIsFoundForSerialNumbers
         SCOPED_TRACE(c.name_part);
         const auto parts = ConverterPartsOf(std::string(kConverterPrefix) + c.name_part);
         ASSERT_TRUE(parts);
-        sys::HKEY key = nullptr;
-        const sys::LONG status = OpenConverterKey(*parts, &key);
+        const auto values = ReadConverterKey(*parts);
         if (*c.port == 0) {
-            EXPECT_NE(status, sys::ERROR_SUCCESS);
+            EXPECT_FALSE(values);
             continue;
         }
-        ASSERT_EQ(status, sys::ERROR_SUCCESS);
-        char value[200] = {};
-        sys::DWORD size = sizeof value;
-        EXPECT_EQ(sys::RegQueryValueExA(key, "PortName", nullptr, nullptr,
-                                        reinterpret_cast<sys::BYTE*>(value), &size),
-                  sys::ERROR_SUCCESS);
-        EXPECT_STREQ(value, c.port);
-        sys::RegCloseKey(key);
+        ASSERT_TRUE(values);
+        EXPECT_EQ(ValueText(*values, "PortName"), c.port);
     }
 }
 
 TEST_F(Win32RegistryThroughProgramCalls, TheSerialPortMapListsAnAddedPort) {
     ASSERT_TRUE(wintest::AddString(kSerialMap, "\\Device\\BrennwerkTest", "COM42"));
-    SerialPort port("ComPort");
-    std::vector<std::string> ports;
-    port.EnumComDevicesFromRegistry(ports);
+    const std::vector<std::string> ports = SerialPortNames();
     EXPECT_NE(std::find(ports.begin(), ports.end(), "COM42"), ports.end());
 }
 

@@ -1,9 +1,8 @@
-#include "window/alert_tone.h"
+#include "alert_tone.h"
 
 #include <cstring>
 
-#include "platform/system_api.h"
-#include "window/feedback.h"
+#include "alerts.h"
 
 namespace bw {
 
@@ -59,7 +58,7 @@ const std::uint8_t* BuildAlertTone() {
 }
 
 void PlayAlertTone() {
-    sys::PlaySoundA(BuildAlertTone(), nullptr, sys::SND_ASYNC | sys::SND_MEMORY);
+    PlayWave(BuildAlertTone());
 }
 
 }  // namespace bw

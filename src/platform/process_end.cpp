@@ -1,0 +1,12 @@
+#include "process_end.h"
+
+#include "application.h"
+
+namespace bw {
+
+void EndProcess(int code) {
+    if (Application) Application->ExitProcess(code);
+    throw ProcessHalt{code};
+}
+
+}  // namespace bw
