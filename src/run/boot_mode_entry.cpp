@@ -36,11 +36,11 @@ bool FailResetEcho(RunContext& run, const char* text) {
 
 bool ResetLineOn(RunContext& run) {
     run.port.SetDTR();
-    run.view.RepaintLamp(Lamp::kReset);
+    run.view.ShowLampNow(Lamp::kReset);
     const bool echo = EchoOn(run, msDSR);
     run.view.SetLamp(Lamp::kReset, echo);
     if (!echo) return FailResetEcho(run, kNoResetOnEcho);
-    run.view.RepaintLamp(Lamp::kReset);
+    run.view.ShowLampNow(Lamp::kReset);
     return true;
 }
 
@@ -53,17 +53,17 @@ bool ModeLineOn(RunContext& run) {
         ClearProgressAndStage(run);
         return false;
     }
-    run.view.RepaintLamp(Lamp::kMode);
+    run.view.ShowLampNow(Lamp::kMode);
     return true;
 }
 
 bool ResetLineOff(RunContext& run) {
     run.port.ClearDTR();
-    run.view.RepaintLamp(Lamp::kReset);
+    run.view.ShowLampNow(Lamp::kReset);
     const bool echo = EchoOn(run, msDSR);
     run.view.SetLamp(Lamp::kReset, echo);
     if (echo) return FailResetEcho(run, kNoResetOffEcho);
-    run.view.RepaintLamp(Lamp::kReset);
+    run.view.ShowLampNow(Lamp::kReset);
     return true;
 }
 

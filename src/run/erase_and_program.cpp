@@ -64,7 +64,7 @@ FlashPhase DataPhase(const RunContext& run) {
 
 void ShowStage(RunContext& run, const char* text) {
     run.view.SetStage(text);
-    run.view.RepaintStage();
+    run.view.ShowStageNow();
 }
 
 // Anything but exactly "ready, no error" ends the run with the status's findings.
@@ -91,7 +91,7 @@ bool SendCommand(RunContext& run, std::uint8_t value, int code) {
 }
 
 void ShowEraseTick(RunContext& run, int tick) {
-    run.view.TakeMessages();
+    run.view.BetweenSteps();
     run.view.SetProgress(tick);
 }
 
@@ -165,10 +165,10 @@ bool ProgramPhase(RunContext& run, const FlashPhase& phase) {
         if (!ProgramPage(run, phase)) return false;
         const double judged = NowMs();
         sum = AddPageProgress(sum, step);
-        run.view.TakeMessages();
+        run.view.BetweenSteps();
         run.view.SetProgress(ProgressPosition(sum));
         // Asking the window system for the focus takes a moment too: done within the pause.
-        if (phase.take_focus) run.view.TakeFocus();
+        if (phase.take_focus) run.view.ComeToFront();
         PauseFrom(run, judged, run.waits.after_page);
     }
     const double programmed = NowMs();

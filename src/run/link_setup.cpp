@@ -94,7 +94,7 @@ bool SetUpLink(RunContext& run) {
     WaitMs(run.waits.boot_start);
     if (!SendSyncBytes(run) || !SetBaudRate(run) || !PassIdCheck(run)) return false;
     run.view.SetStage("Connect");
-    run.view.RepaintStage();
+    run.view.ShowStageNow();
     // Only for the operator to read; the board needs it not. Every other wait of the link
     // set-up stays in the fast run: the boot code samples the line's speed in them.
     if (!run.Fast()) WaitMs(run.waits.connect_shown);

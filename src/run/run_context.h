@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "firmware/flash_image.h"
-#include "run/programming_run.h"
+#include "run/run_request.h"
 
 namespace bw {
 

@@ -17,13 +17,16 @@ class RunView {
     // the progress and the port choice out of use, the progress at 0, no stage text.
     virtual void Begin() = 0;
     virtual void SetStage(const std::string& text) = 0;
-    virtual void RepaintStage() = 0;  // the stage text on the screen now
+    // The stage text (or a lamp) shown at once, before the run's next wait.
+    virtual void ShowStageNow() = 0;
     virtual void SetProgress(int position) = 0;
     virtual void SetLamp(Lamp lamp, bool on) = 0;
-    virtual void RepaintLamp(Lamp lamp) = 0;
-    // The long loops let the operator's input and the screen's updates through here.
-    virtual void TakeMessages() = 0;
-    virtual void TakeFocus() = 0;
+    virtual void ShowLampNow(Lamp lamp) = 0;
+    // A step of a long loop (an erase tick, a page) is done: the view may draw and take the
+    // operator's input here.
+    virtual void BetweenSteps() = 0;
+    // The run asks to be in front of the operator (during the code flash's pages).
+    virtual void ComeToFront() = 0;
     virtual void Beep() = 0;
     // Modal messages: they return when the operator has answered.
     virtual void ShowError(const std::string& text) = 0;

@@ -20,7 +20,7 @@ class BenchRow {
     // A new run on the row (a converter plugged in again, the next round): no outcome yet.
     virtual void Restart(const ConverterFacts& converter) = 0;
     virtual void SetStage(const std::string& text) = 0;
-    virtual void RepaintStage() {}
+    virtual void ShowStageNow() {}
     virtual void SetProgress(int position) = 0;
     virtual void SetLamp(Lamp lamp, bool on) = 0;
     // How long the row's run has taken so far.

@@ -33,8 +33,8 @@ void RowView::SetStage(const std::string& text) {
     });
 }
 
-void RowView::RepaintStage() {
-    OnGuiThread([this] { row_.RepaintStage(); });
+void RowView::ShowStageNow() {
+    OnGuiThread([this] { row_.ShowStageNow(); });
 }
 
 void RowView::SetProgress(int position) {

@@ -18,14 +18,14 @@ class RowView : public RunView {
 
     void Begin() override;
     void SetStage(const std::string& text) override;
-    void RepaintStage() override;
+    void ShowStageNow() override;
     void SetProgress(int position) override;
     void SetLamp(Lamp lamp, bool on) override;
-    void RepaintLamp(Lamp) override {}
+    void ShowLampNow(Lamp) override {}
     // The GUI thread's message loop turns while the runs go on; what the run takes here is
     // its port's own events.
-    void TakeMessages() override { port_events_.RunAll(); }
-    void TakeFocus() override {}
+    void BetweenSteps() override { port_events_.RunAll(); }
+    void ComeToFront() override {}
     void Beep() override;
     void ShowError(const std::string& text) override;
     void ShowInformation(const std::string& text) override;

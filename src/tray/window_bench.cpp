@@ -66,7 +66,7 @@ class WindowBenchRow : public BenchRow {
         ShowFigures();
     }
     void SetStage(const std::string& text) override { status_->SetCaption(text); }
-    void RepaintStage() override { status_->Repaint(); }
+    void ShowStageNow() override { status_->Repaint(); }
     void SetProgress(int position) override {
         progress_->SetPosition(position);
         position_ = position;

@@ -17,7 +17,7 @@ void WindowRunView::SetStage(const std::string& text) {
     form_.status_text->SetCaption(text);
 }
 
-void WindowRunView::RepaintStage() {
+void WindowRunView::ShowStageNow() {
     form_.status_text->Repaint();
 }
 
@@ -29,15 +29,15 @@ void WindowRunView::SetLamp(Lamp lamp, bool on) {
     LampPanel(lamp).SetColor(on ? Signal(lamp).ColorOn : Signal(lamp).ColorOff);
 }
 
-void WindowRunView::RepaintLamp(Lamp lamp) {
+void WindowRunView::ShowLampNow(Lamp lamp) {
     LampPanel(lamp).Repaint();
 }
 
-void WindowRunView::TakeMessages() {
+void WindowRunView::BetweenSteps() {
     Application->ProcessMessages();
 }
 
-void WindowRunView::TakeFocus() {
+void WindowRunView::ComeToFront() {
     form_.SetFocus();
 }
 

@@ -13,12 +13,12 @@ class WindowRunView : public RunView {
 
     void Begin() override;
     void SetStage(const std::string& text) override;
-    void RepaintStage() override;
+    void ShowStageNow() override;
     void SetProgress(int position) override;
     void SetLamp(Lamp lamp, bool on) override;
-    void RepaintLamp(Lamp lamp) override;
-    void TakeMessages() override;
-    void TakeFocus() override;
+    void ShowLampNow(Lamp lamp) override;
+    void BetweenSteps() override;
+    void ComeToFront() override;
     void Beep() override;
     void ShowError(const std::string& text) override;
     void ShowInformation(const std::string& text) override;

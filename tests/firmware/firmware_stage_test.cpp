@@ -80,12 +80,12 @@ class DialogView : public RunView {
   public:
     void Begin() override {}
     void SetStage(const std::string&) override {}
-    void RepaintStage() override {}
+    void ShowStageNow() override {}
     void SetProgress(int) override {}
     void SetLamp(Lamp, bool) override {}
-    void RepaintLamp(Lamp) override {}
-    void TakeMessages() override {}
-    void TakeFocus() override {}
+    void ShowLampNow(Lamp) override {}
+    void BetweenSteps() override {}
+    void ComeToFront() override {}
     void Beep() override { RingBell(); }
     void ShowError(const std::string& text) override { MessageDlg(text, mtError, mbOK, 0); }
     void ShowInformation(const std::string&) override {}

@@ -25,12 +25,12 @@ class KeptView : public RunView {
   public:
     void Begin() override {}
     void SetStage(const std::string& text) override { stages.push_back(text); }
-    void RepaintStage() override {}
+    void ShowStageNow() override {}
     void SetProgress(int position) override { last_progress = position; }
     void SetLamp(Lamp, bool) override {}
-    void RepaintLamp(Lamp) override {}
-    void TakeMessages() override {}
-    void TakeFocus() override {}
+    void ShowLampNow(Lamp) override {}
+    void BetweenSteps() override {}
+    void ComeToFront() override {}
     void Beep() override {}
     void ShowError(const std::string& text) override { messages.push_back(text); }
     void ShowInformation(const std::string& text) override { messages.push_back(text); }
