@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "bench/bench.h"
+#include "bench/text_bench.h"
+#include "bench/window_bench.h"
 #include "options/program_options.h"
 #include "platform/file_reading.h"
 #include "platform/process_end.h"
@@ -15,9 +18,6 @@
 #include "record/run_recorder.h"
 #include "run/cancellation.h"
 #include "run/programming_run.h"
-#include "tray/text_bench.h"
-#include "tray/tray.h"
-#include "tray/window_bench.h"
 #include "window/feedback.h"
 #include "window/port_choice.h"
 #include "window/window_run_view.h"
@@ -140,16 +140,16 @@ std::unique_ptr<BenchFace> ProgramForm::MakeBenchFace() {
 void ProgramForm::ProgramEveryConverter() {
     RunStarted = true;
     const std::unique_ptr<BenchFace> face = MakeBenchFace();
-    Tray bench(*face, TraySettings{
-                          .filter = FilterOf(Options),
-                          .mode = Options.fast ? RunMode::kFast : RunMode::kNormal,
-                          .log_path = Options.log.value_or(""),
-                          .watch = Options.watch,
-                          .program = VersionText,
-                          .firmware_path = FirmwarePathIn(ProgramDirectory),
-                          .expected_sha256 = Options.sha256,
-                          .label = Options.label,
-                      });
+    Bench bench(*face, BenchSettings{
+                           .filter = FilterOf(Options),
+                           .mode = Options.fast ? RunMode::kFast : RunMode::kNormal,
+                           .log_path = Options.log.value_or(""),
+                           .watch = Options.watch,
+                           .program = VersionText,
+                           .firmware_path = FirmwarePathIn(ProgramDirectory),
+                           .expected_sha256 = Options.sha256,
+                           .label = Options.label,
+                       });
     bench_ = &bench;
     // Enter starts the next round, q ends the bench, as the window's button and close would.
     Timer keys("KeyTimer");

@@ -12,7 +12,7 @@
 
 namespace bw {
 
-class Tray;
+class Bench;
 class BenchFace;
 
 class ProgramForm final : public MainWindow {
@@ -38,7 +38,7 @@ class ProgramForm final : public MainWindow {
     // When the operator closed the window (on the platform's clock), if so.
     std::optional<double> closed_at_;
     TerminalParts terminal_;
-    Tray* bench_ = nullptr;  // while the bench runs: the search button starts its next round
+    Bench* bench_ = nullptr;  // while the bench runs: the search button starts its next round
 };
 
 }  // namespace bw

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_face.h"
+#include "bench/port_events.h"
 #include "run/run_view.h"
-#include "tray/bench_face.h"
-#include "tray/port_events.h"
 
 namespace bw {
 

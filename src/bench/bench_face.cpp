@@ -1,4 +1,4 @@
-#include "tray/bench_face.h"
+#include "bench/bench_face.h"
 
 #include <algorithm>
 #include <cstdio>

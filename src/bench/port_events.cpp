@@ -1,4 +1,4 @@
-#include "tray/port_events.h"
+#include "bench/port_events.h"
 
 #include <utility>
 

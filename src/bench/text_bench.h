@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_face.h"
 #include "platform/keyboard.h"
 #include "platform/text/text_console.h"
-#include "tray/bench_face.h"
 
 namespace bw {
 

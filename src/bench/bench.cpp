@@ -1,8 +1,9 @@
-#include "tray/tray.h"
+#include "bench/bench.h"
 
 #include <algorithm>
 #include <exception>
 
+#include "bench/row_view.h"
 #include "platform/alert_tone.h"
 #include "platform/alerts.h"
 #include "platform/application.h"
@@ -15,7 +16,6 @@
 #include "record/run_recorder.h"
 #include "run/programming_run.h"
 #include "run/run_port_errors.h"
-#include "tray/row_view.h"
 
 namespace bw {
 namespace {
@@ -37,7 +37,7 @@ void ClosePort(SerialPort& port) {
 
 }  // namespace
 
-struct Tray::Lane {
+struct Bench::Lane {
     FoundConverter converter;
     std::unique_ptr<BenchRow> row;
     std::unique_ptr<RowView> view;
@@ -51,23 +51,24 @@ struct Tray::Lane {
     double started_ms = 0;   // on the platform's clock
 };
 
-Tray::Tray(BenchFace& face, TraySettings settings) : face_(face), settings_(std::move(settings)) {}
+Bench::Bench(BenchFace& face, BenchSettings settings)
+    : face_(face), settings_(std::move(settings)) {}
 
-Tray::~Tray() = default;
+Bench::~Bench() = default;
 
-std::string Tray::SummaryText(int succeeded, int failed, int cancelled) {
+std::string Bench::SummaryText(int succeeded, int failed, int cancelled) {
     std::string text =
         std::to_string(succeeded) + " erfolgreich, " + std::to_string(failed) + " Fehler";
     if (cancelled > 0) text += ", " + std::to_string(cancelled) + " abgebrochen";
     return text;
 }
 
-std::string Tray::Summary() const {
+std::string Bench::Summary() const {
     return SummaryText(succeeded_ - round_start_.succeeded, failed_ - round_start_.failed,
                        cancelled_ - round_start_.cancelled);
 }
 
-int Tray::Run() {
+int Bench::Run() {
     face_.RecordFile(settings_.log_path);
     Strands runs;
     runs_ = &runs;
@@ -101,24 +102,24 @@ int Tray::Run() {
     return Verdict();
 }
 
-int Tray::Verdict() const {
+int Bench::Verdict() const {
     const bool clean = failed_ == 0 && cancelled_ == 0 && !none_found_;
     return clean && (succeeded_ > 0 || settings_.watch) ? 0 : 1;
 }
 
-bool Tray::AnyRunning() const {
+bool Bench::AnyRunning() const {
     return std::any_of(lanes_.begin(), lanes_.end(),
                        [](const auto& lane) { return lane->running; });
 }
 
 // A round begins: its summary counts from here; no next round while it runs.
-void Tray::BeginRound() {
+void Bench::BeginRound() {
     round_open_ = true;
     round_start_ = {succeeded_, failed_, cancelled_};
     face_.OfferNextRound(false);
 }
 
-void Tray::StartRound() {
+void Bench::StartRound() {
     BeginRound();
     taken_.clear();  // a new round takes every converter found, plugged in anew or not
     const std::vector<FoundConverter> found = ScanConverters(settings_.filter);
@@ -135,7 +136,7 @@ void Tray::StartRound() {
 }
 
 // Every run of the round has ended: its summary, and the next round offered where it can be.
-void Tray::RoundOver() {
+void Bench::RoundOver() {
     round_open_ = false;
     if (round_found_) face_.RoundEnded(Summary());
     face_.OfferNextRound(true);
@@ -146,7 +147,7 @@ void Tray::RoundOver() {
 // (where nobody can start another round: until the round has ended). False when the window
 // closed during a run: the application halts, which cancels every run, as a signal would, and
 // the bench ends with 1.
-bool Tray::Serve() {
+bool Bench::Serve() {
     DeviceArrivals* arrivals = settings_.watch ? Services().arrivals : nullptr;
     const DeviceArrivals::Id listening =
         arrivals ? arrivals->Subscribe([this](const DeviceChange&) { Rescan(); }) : 0;
@@ -184,7 +185,7 @@ bool Tray::Serve() {
     }
 }
 
-Tray::Lane& Tray::LaneFor(const FoundConverter& converter) {
+Bench::Lane& Bench::LaneFor(const FoundConverter& converter) {
     // A converter on a port that had a row before (plugged in again, the next round) takes it.
     for (auto& lane : lanes_)
         if (!lane->running && lane->converter.facts.port == converter.facts.port &&
@@ -200,7 +201,7 @@ Tray::Lane& Tray::LaneFor(const FoundConverter& converter) {
     return *lanes_.back();
 }
 
-void Tray::Take(const FoundConverter& converter) {
+void Bench::Take(const FoundConverter& converter) {
     if (!round_open_) BeginRound();  // watching: a converter plugged in after a round
     taken_.insert(converter.device_name);
     Lane& lane = LaneFor(converter);
@@ -214,13 +215,13 @@ void Tray::Take(const FoundConverter& converter) {
     runs_->Start([this, &lane] { RunOn(lane); });
 }
 
-void Tray::Refused(Lane& lane, const std::string& text) {
+void Bench::Refused(Lane& lane, const std::string& text) {
     ++failed_;
     RingBell();
     lane.row->ShowOutcome(RowOutcome::kFailed, text);
 }
 
-bool Tray::OpenPortOf(Lane& lane) {
+bool Bench::OpenPortOf(Lane& lane) {
     const std::string& name = lane.converter.facts.port;
     lane.port_failure = TestOpenPort(name);
     if (!lane.port_failure.empty()) return false;
@@ -247,7 +248,7 @@ bool Tray::OpenPortOf(Lane& lane) {
 }
 
 // A run's own task: the run, its record, and its row's outcome on the GUI thread.
-void Tray::RunOn(Lane& lane) {
+void Bench::RunOn(Lane& lane) {
     RunRequest request{
         .port = *lane.port,
         .port_name = lane.converter.facts.port,
@@ -271,7 +272,7 @@ void Tray::RunOn(Lane& lane) {
     OnGuiThread([this, &lane] { Ended(lane); });
 }
 
-void Tray::Ended(Lane& lane) {
+void Bench::Ended(Lane& lane) {
     lane.running = false;
     ClosePort(*lane.port);
     std::string text = JoinedTexts(lane.outcome.texts);
@@ -283,14 +284,14 @@ void Tray::Ended(Lane& lane) {
                           text.empty() ? kCancelled : text);
 }
 
-void Tray::RequestNextRound() {
+void Bench::RequestNextRound() {
     next_round_ = true;
     // The loop that waits between rounds is to see it now, not at the next timer or event.
     if (Application) Application->PostAsync([] {});
 }
 
 // The rows of the runs a halt cut short say so.
-void Tray::MarkCancelled() {
+void Bench::MarkCancelled() {
     for (auto& lane : lanes_) {
         if (!lane->cancelled) continue;
         lane->cancelled = false;
@@ -301,7 +302,7 @@ void Tray::MarkCancelled() {
 
 // Watching: each converter that has appeared since is programmed once; one that has gone may
 // be programmed again when it comes back.
-void Tray::Rescan() {
+void Bench::Rescan() {
     const std::vector<FoundConverter> found = ScanConverters(settings_.filter);
     std::set<std::string> present;
     for (const FoundConverter& c : found) present.insert(c.device_name);
@@ -317,7 +318,7 @@ void Tray::Rescan() {
     }
 }
 
-void Tray::CloseAll() {
+void Bench::CloseAll() {
     for (auto& lane : lanes_)
         if (lane->port) ClosePort(*lane->port);
 }

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_face.h"
 #include "ports/converter_scan.h"
 #include "run/outcome.h"
-#include "tray/bench_face.h"
 
 namespace bw {
 
 class Strands;
 
-struct TraySettings {
+struct BenchSettings {
     PortFilter filter;
     RunMode mode = RunMode::kNormal;
     std::string log_path;  // where each run's record is appended
@@ -29,12 +29,12 @@ struct TraySettings {
     std::optional<std::string> label;            // into every record
 };
 
-class Tray {
+class Bench {
   public:
-    Tray(BenchFace& face, TraySettings settings);
-    ~Tray();
-    Tray(const Tray&) = delete;
-    Tray& operator=(const Tray&) = delete;
+    Bench(BenchFace& face, BenchSettings settings);
+    ~Bench();
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
 
     // Programs the converters and returns the exit code once the bench is over: after its round
     // where nobody can start another, else when the window is closed between runs. 0 when every
@@ -71,7 +71,7 @@ class Tray {
     std::string Summary() const;
 
     BenchFace& face_;
-    TraySettings settings_;
+    BenchSettings settings_;
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::set<std::string> taken_;  // device names programmed while plugged in
     int succeeded_ = 0;

@@ -1,4 +1,4 @@
-#include "tray/window_bench.h"
+#include "bench/window_bench.h"
 
 #include <vector>
 

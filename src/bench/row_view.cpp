@@ -1,4 +1,4 @@
-#include "tray/row_view.h"
+#include "bench/row_view.h"
 
 #include "platform/alerts.h"
 #include "platform/application.h"

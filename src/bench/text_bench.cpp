@@ -1,4 +1,4 @@
-#include "tray/text_bench.h"
+#include "bench/text_bench.h"
 
 #include "platform/observer.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_face.h"
 #include "platform/controls.h"
-#include "tray/bench_face.h"
 
 namespace bw {
 
