@@ -13,13 +13,14 @@ namespace {
 
 // Only the stage text is a "label" of the log; the window's fixed caption is not.
 constexpr const char* kStatusLabel = "statusLabel";
-// The program names a port's device by this prefix and the port name.
-constexpr std::string_view kDevicePrefix = "\\\\.\\";
+// The prefixes before a port's name in its device: Windows' (and the simulated PC's), Linux's.
+constexpr std::string_view kDevicePrefixes[] = {"\\\\.\\", "/dev/"};
 
 }  // namespace
 
 std::string PortOfDevice(const std::string& device) {
-    if (device.starts_with(kDevicePrefix)) return device.substr(kDevicePrefix.size());
+    for (const std::string_view prefix : kDevicePrefixes)
+        if (device.starts_with(prefix)) return device.substr(prefix.size());
     return device;
 }
 

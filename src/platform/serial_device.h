@@ -93,8 +93,13 @@ class SerialDevice {
 class SerialDevices {
   public:
     virtual ~SerialDevices() = default;
+    // The device the system opens for a port as the port list names it: "\\.\COM5" on
+    // Windows (the form that reaches ports numbered 10 and above too), "/dev/ttyUSB0" on Linux.
+    virtual std::string DevicePathOf(const std::string& port_name) const {
+        return "\\\\.\\" + port_name;
+    }
     // Opens the device for exclusive reading and writing, with `settings`, DTR and RTS off,
-    // both queues empty. `path` is the program's device name, such as "\\.\COM5".
+    // both queues empty. `path` is a device as DevicePathOf names it.
     virtual std::unique_ptr<SerialDevice> Open(const std::string& path,
                                                const SerialSettings& settings) = 0;
 };

@@ -11,7 +11,8 @@ std::string KeptPortName(const std::string& name) {
 }
 
 std::string DevicePathOf(const std::string& name) {
-    return std::string(kDevicePrefix) + name;
+    const SerialDevices* devices = Services().serial;
+    return devices ? devices->DevicePathOf(name) : name;  // no serial service: nothing opens
 }
 
 std::string TestOpenPort(const std::string& name) {

@@ -6,14 +6,13 @@
 
 namespace bw {
 
-// The device prefix before a port name.
-inline constexpr const char* kDevicePrefix = "\\\\.\\";
 // The longest port name the program keeps; a longer one is cut to this length.
 inline constexpr std::size_t kMaxPortNameLength = 55;
 
 // The name as the program keeps it for its port and its messages.
 std::string KeptPortName(const std::string& name);
-// The device the program opens for the port `name`: "\\.\" and the name.
+// The device the program opens for the port `name`, in the system's own terms ("\\.\COM5",
+// "/dev/ttyUSB0").
 std::string DevicePathOf(const std::string& name);
 
 // The test opening: read-only, no sharing, existing device. "" when the port exists and nobody

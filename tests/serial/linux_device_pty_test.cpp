@@ -36,17 +36,18 @@ class PtyDevice : public ::testing::Test {
     std::unique_ptr<SerialDevice> device;
 };
 
-TEST(LinuxDevicePath, MapsProgramNamesToDeviceFiles) {
+TEST(LinuxDevicePath, MapsPortNamesToDeviceFiles) {
     const struct {
         const char* name;
         const char* path;
     } kCases[] = {
-        {"\\\\.\\ttyUSB0", "/dev/ttyUSB0"},
         {"ttyUSB0", "/dev/ttyUSB0"},
-        {"\\\\.\\pts/3", "/dev/pts/3"},
+        {"pts/3", "/dev/pts/3"},
         {"/dev/ttyS4", "/dev/ttyS4"},
     };
     for (const auto& c : kCases) EXPECT_EQ(LinuxDevicePath(c.name), c.path) << c.name;
+    // The port search names the device once, in these terms.
+    EXPECT_EQ(MakeLinuxSerialDevices()->DevicePathOf("ttyUSB1"), "/dev/ttyUSB1");
 }
 
 TEST_F(PtyDevice, OpensARawLineAt9600WithoutFlowControl) {

@@ -21,7 +21,7 @@ PtyPair::~PtyPair() {
 }
 
 std::string PtyPair::device_name() const {
-    return "\\\\.\\" + slave_path_.substr(std::string("/dev/").size());
+    return slave_path_;
 }
 
 void PtyPair::Send(const std::vector<std::uint8_t>& bytes) {

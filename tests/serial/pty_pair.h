@@ -17,7 +17,7 @@ class PtyPair {
 
     int master() const { return master_; }
     const std::string& slave_path() const { return slave_path_; }  // /dev/pts/N
-    std::string device_name() const;                               // \\.\pts/N
+    std::string device_name() const;                               // /dev/pts/N
 
     void Send(const std::vector<std::uint8_t>& bytes);  // to the slave's input
     // Reads what the slave wrote, waiting up to `ms` for `count` bytes.

@@ -33,7 +33,7 @@ std::unique_ptr<PortProbe> MakeLinuxPortProbe(std::string lock_dir = kUucpLockDi
 // application can wait for this to reach 0 so that no watch still waits on it.
 std::size_t RunningLineWatches();
 
-// "\\.\ttyUSB0" and "ttyUSB0" -> "/dev/ttyUSB0"; an absolute path stays as it is.
+// "ttyUSB0" -> "/dev/ttyUSB0"; an absolute path stays as it is.
 std::string LinuxDevicePath(const std::string& device_name);
 
 }  // namespace bw

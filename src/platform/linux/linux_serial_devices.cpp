@@ -33,6 +33,10 @@ class LinuxSerialDevices : public SerialDevices {
     LinuxSerialDevices(std::string lock_dir, std::shared_ptr<TtyCalls> calls, Clock& clock)
         : lock_dir_(std::move(lock_dir)), calls_(std::move(calls)), clock_(clock) {}
 
+    std::string DevicePathOf(const std::string& port_name) const override {
+        return LinuxDevicePath(port_name);
+    }
+
     std::unique_ptr<SerialDevice> Open(const std::string& device_name,
                                        const SerialSettings& settings) override {
         const std::string path = LinuxDevicePath(device_name);

@@ -9,11 +9,8 @@
 namespace bw {
 
 std::string LinuxDevicePath(const std::string& device_name) {
-    static const std::string kPrefix = "\\\\.\\";
-    std::string name = device_name;
-    if (name.compare(0, kPrefix.size(), kPrefix) == 0) name.erase(0, kPrefix.size());
-    if (!name.empty() && name[0] == '/') return name;
-    return "/dev/" + name;
+    if (!device_name.empty() && device_name[0] == '/') return device_name;
+    return "/dev/" + device_name;
 }
 
 DeviceError SystemError(int error) {
