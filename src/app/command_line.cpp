@@ -5,8 +5,6 @@
 #include <system_error>
 
 #include "platform/escaped_text.h"
-#include "platform/system_api.h"
-#include "platform/version_record.h"
 
 namespace bw {
 namespace {
@@ -138,22 +136,12 @@ std::string UsageText(CommandLineSystem system) {
     return text;
 }
 
-std::string FullVersionText(const std::vector<std::uint8_t>& block) {
-    if (block.size() < sizeof(VersionRecord)) return "";
-    void* info = nullptr;
-    sys::UINT size = 0;
-    if (!sys::VerQueryValueA(block.data(), "\\", &info, &size) || size < sizeof(VS_FIXEDFILEINFO))
-        return "";
-    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(info);
-    return std::to_string(fixed->dwFileVersionMS >> 16) + "." +
-           std::to_string(fixed->dwFileVersionMS & 0xFFFF) + "." +
-           std::to_string(fixed->dwFileVersionLS >> 16) + "." +
-           std::to_string(fixed->dwFileVersionLS & 0xFFFF);
+std::string FullVersionText(const ExecutableVersion& version) {
+    return version.state == ExecutableVersion::State::kRead ? DottedVersion(version, 4) : "";
 }
 
 std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& arguments,
-                                                   VersionInfo& version,
-                                                   const ProcessControl& process,
+                                                   const VersionInfo& version,
                                                    CommandLineSystem system,
                                                    ProgramOptions& options) {
     using Kind = CommandLineAnswer::Kind;
@@ -171,7 +159,7 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
             "Fenster.");
     switch (command.action) {
         case CommandLine::Action::ShowVersion: {
-            const std::string text = FullVersionText(version.ReadBlock(process.ExecutablePath()));
+            const std::string text = FullVersionText(version.Read());
             return CommandLineAnswer{
                 Kind::Information,
                 "Brennwerk " + (text.empty() ? std::string("(ohne Versionsangabe)") : text), 0};
@@ -201,17 +189,17 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
     return std::nullopt;
 }
 
-std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& version,
-                                        const ProcessControl& process, ProgramOptions& options) {
+std::optional<int> StartFromCommandLine(int argc, char** argv, const VersionInfo& version,
+                                        ProgramOptions& options) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return StartFromArguments(arguments, version, process, CommandLineSystem::Linux, options);
+    return StartFromArguments(arguments, version, CommandLineSystem::Linux, options);
 }
 
 std::optional<int> StartFromArguments(const std::vector<std::string>& arguments,
-                                      VersionInfo& version, const ProcessControl& process,
-                                      CommandLineSystem system, ProgramOptions& options) {
+                                      const VersionInfo& version, CommandLineSystem system,
+                                      ProgramOptions& options) {
     const std::optional<CommandLineAnswer> answer =
-        AnswerCommandLine(arguments, version, process, system, options);
+        AnswerCommandLine(arguments, version, system, options);
     if (!answer) return std::nullopt;
     std::FILE* stream = answer->kind == CommandLineAnswer::Kind::Error ? stderr : stdout;
     std::fprintf(stream, "%s\n", answer->text.c_str());

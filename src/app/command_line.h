@@ -39,8 +39,8 @@ PathKind PathKindOnDisk(const std::string& path);
 enum class CommandLineSystem { Linux, Windows, WindowsConsole };
 
 std::string UsageText(CommandLineSystem system = CommandLineSystem::Linux);
-// The full file version of a version block ("7.3.0.0"); empty when it holds no record.
-std::string FullVersionText(const std::vector<std::uint8_t>& block);
+// The full file version ("7.3.0.0"); empty when there is none or it cannot be read.
+std::string FullVersionText(const ExecutableVersion& version);
 
 // What the process answers when it ends at its command line.
 struct CommandLineAnswer {
@@ -54,18 +54,17 @@ struct CommandLineAnswer {
 // refusal, or enters the folder to start in, sets `options` to those given and answers
 // nothing: the program is to start with them.
 std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& arguments,
-                                                   VersionInfo& version,
-                                                   const ProcessControl& process,
+                                                   const VersionInfo& version,
                                                    CommandLineSystem system,
                                                    ProgramOptions& options);
 
 // The way of a program with a console: the answer printed (information on standard output, a
 // refusal on standard error). Returns the exit code when the process ends here, nothing when
 // the program is to start.
-std::optional<int> StartFromCommandLine(int argc, char** argv, VersionInfo& version,
-                                        const ProcessControl& process, ProgramOptions& options);
+std::optional<int> StartFromCommandLine(int argc, char** argv, const VersionInfo& version,
+                                        ProgramOptions& options);
 std::optional<int> StartFromArguments(const std::vector<std::string>& arguments,
-                                      VersionInfo& version, const ProcessControl& process,
-                                      CommandLineSystem system, ProgramOptions& options);
+                                      const VersionInfo& version, CommandLineSystem system,
+                                      ProgramOptions& options);
 
 }  // namespace bw

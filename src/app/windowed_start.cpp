@@ -18,8 +18,8 @@ std::string ConverterListText(const std::vector<std::string>& lines) {
 
 int RunWindowedCommandLine(const std::vector<std::string>& arguments, const WindowedEntry& entry) {
     ProgramOptions options;
-    const std::optional<CommandLineAnswer> answer = AnswerCommandLine(
-        arguments, *entry.version, *entry.process, CommandLineSystem::Windows, options);
+    const std::optional<CommandLineAnswer> answer =
+        AnswerCommandLine(arguments, *entry.version, CommandLineSystem::Windows, options);
     if (answer) {
         const bool error = answer->kind == CommandLineAnswer::Kind::Error;
         entry.show_box(error, error ? kErrorBoxCaption : kInformationBoxCaption, answer->text);

@@ -19,8 +19,7 @@ inline constexpr const char* kInformationBoxCaption = "Information";
 // What the process entry gives: the system's boxes, the converter list read from the system,
 // and the window program, each called at most once.
 struct WindowedEntry {
-    VersionInfo* version = nullptr;
-    const ProcessControl* process = nullptr;
+    const VersionInfo* version = nullptr;
     // A box before any window exists; returns once the operator has closed it.
     std::function<void(bool error, const std::string& caption, const std::string& text)> show_box;
     // The lines of ListConverters under the options given.

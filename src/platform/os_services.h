@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "executable_version.h"
+
 namespace bw {
 
 constexpr std::uint32_t REG_SZ = 1;
@@ -69,12 +71,15 @@ class PortProbe {
     virtual bool CanOpen(const std::string& path) = 0;
 };
 
-// The executable's version record.
+// The file version of the program's own executable.
 class VersionInfo {
   public:
     virtual ~VersionInfo() = default;
-    // The raw version block of the file, empty if it has none.
-    virtual std::vector<std::uint8_t> ReadBlock(const std::string& exe_path) = 0;
+    virtual ExecutableVersion Read() const = 0;
+    // The same as the raw record that the Win32-named version calls of system_api.h read
+    // (version_record.h): empty when there is no version, a record without its marker when it
+    // is unreadable. Only those calls use it; it goes with them.
+    virtual std::vector<std::uint8_t> ReadBlock(const std::string& exe_path);
 };
 
 class WorkingDirectory {

@@ -1,8 +1,11 @@
 #pragma once
-// The version record an executable carries (the build embeds one from CMake), and the
-// fixed file-information layout read from it.
+// The raw version record that the Win32-named version calls of system_api.h hand out, and
+// the fixed file-information layout read from it. The program itself reads the version as an
+// ExecutableVersion; VersionInfo::ReadBlock makes this record from it for those calls alone.
 
 #include <cstdint>
+
+#include "executable_version.h"
 
 namespace bw {
 
@@ -25,9 +28,8 @@ struct VS_FIXEDFILEINFO {
 constexpr std::uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
 // 16 bytes that mark the record inside an executable file.
 constexpr char kVersionRecordMarker[17] = "BRENNWERK-VERREC";
-constexpr std::uint32_t kVersionLanguageGerman = 1031;
 
-// The record as stored in the executable: marker, language, fixed information.
+// The record: marker, language, fixed information.
 struct VersionRecord {
     char marker[16];
     std::uint32_t language;

@@ -1,10 +1,8 @@
 #include "sim/sim_services.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "platform/linux/linux_services.h"
-#include "platform/version_record.h"
 #include "ports/converter_name.h"
 
 namespace bw::sim {
@@ -125,24 +123,16 @@ std::string ConverterDeviceName(const std::string& serial) {
     return std::string(kConverterPrefix) + serial + kInterfaceLetter + kConverterNameTail;
 }
 
-std::vector<std::uint8_t> SimVersionInfo::ReadBlock(const std::string&) {
-    std::vector<std::uint8_t> block;
-    if (scenario_.version_kind == VersionKind::Absent) return block;
-    block.resize(sizeof(VersionRecord), 0);
-    // "unreadable": a block is there, but it is all zeros: no marker, no signature.
-    if (scenario_.version_kind == VersionKind::Unreadable) return block;
-    VersionRecord record{};
-    std::memcpy(record.marker, kVersionRecordMarker, sizeof record.marker);
-    record.language = kVersionLanguageGerman;
-    record.fixed.dwSignature = kFixedFileInfoSignature;
-    record.fixed.dwStrucVersion = 0x00010000;
-    const auto& v = scenario_.version;
-    record.fixed.dwFileVersionMS = (std::uint32_t{v[0]} << 16) | v[1];
-    record.fixed.dwFileVersionLS = (std::uint32_t{v[2]} << 16) | v[3];
-    record.fixed.dwProductVersionMS = record.fixed.dwFileVersionMS;
-    record.fixed.dwProductVersionLS = record.fixed.dwFileVersionLS;
-    std::memcpy(block.data(), &record, sizeof record);
-    return block;
+ExecutableVersion SimVersionInfo::Read() const {
+    switch (scenario_.version_kind) {
+        case VersionKind::Absent:
+            return {};
+        case VersionKind::Unreadable:
+            return {ExecutableVersion::State::kUnreadable};
+        case VersionKind::Present:
+            break;
+    }
+    return {ExecutableVersion::State::kRead, scenario_.version, kVersionLanguageGerman};
 }
 
 SimFiles::SimFiles(const Scenario& s) : firmware_(s.firmware), refusal_(s.firmware_refusal) {

@@ -57,7 +57,7 @@ std::string ConverterDeviceName(const std::string& serial);
 class SimVersionInfo : public VersionInfo {
   public:
     explicit SimVersionInfo(const Scenario& s) : scenario_(s) {}
-    std::vector<std::uint8_t> ReadBlock(const std::string& exe_path) override;
+    ExecutableVersion Read() const override;
 
   private:
     const Scenario& scenario_;

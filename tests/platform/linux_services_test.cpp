@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +12,6 @@
 #include <vector>
 
 #include "platform/application.h"
-#include "platform/system_api.h"
-#include "support/fake_platform.h"
 
 namespace bw {
 namespace {
@@ -40,69 +39,13 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string Bytes(const std::vector<std::uint8_t>& v) {
-    return std::string(v.begin(), v.end());
-}
+// ---- Version ----
 
-// ---- Version record ----
-
-class LinuxVersionTest : public ::testing::Test {
-  protected:
-    TempDir dir;
-    std::unique_ptr<VersionInfo> version = MakeLinuxVersionInfo();
-    std::string record = Bytes(fake::VersionBlock(7, 3, 0, 0));
-    std::string exe = (dir / "brennwerk").string();
-};
-
-TEST_F(LinuxVersionTest, FindsTheRecordInsideTheFile) {
-    WriteFile(exe, std::string(1000, '\x7f') + record + std::string(500, '\0'));
-    EXPECT_EQ(Bytes(version->ReadBlock(exe)), record);
-}
-
-TEST_F(LinuxVersionTest, SkipsTheMarkerAsAStringConstant) {
-    std::string constant = std::string(kVersionRecordMarker, 16) + '\0' + "other data";
-    WriteFile(exe, "ELF" + constant + std::string(77, 'x') + record + "tail");
-    EXPECT_EQ(Bytes(version->ReadBlock(exe)), record);
-}
-
-TEST_F(LinuxVersionTest, NoMarkerNoBlock) {
-    WriteFile(exe, std::string(4096, 'A'));
-    EXPECT_TRUE(version->ReadBlock(exe).empty());
-    EXPECT_TRUE(version->ReadBlock((dir / "missing").string()).empty());
-}
-
-TEST_F(LinuxVersionTest, CorruptSignatureGivesABlockThatTheLookUpRejects) {
-    record[offsetof(VersionRecord, fixed)] = 0;
-    WriteFile(exe, "head" + record);
-    fake::FakePlatform platform;
-    auto linux_version = MakeLinuxVersionInfo();
-    Platform p = platform.Wiring();
-    p.version = linux_version.get();
-    InstallPlatform(p);
-    sys::DWORD size = sys::GetFileVersionInfoSizeA(exe.c_str(), nullptr);
-    ASSERT_EQ(size, sizeof(VersionRecord));
-    std::vector<std::uint8_t> block(size);
-    ASSERT_TRUE(sys::GetFileVersionInfoA(exe.c_str(), 0, size, block.data()));
-    void* info = nullptr;
-    sys::UINT len = 0;
-    EXPECT_FALSE(sys::VerQueryValueA(block.data(), "\\", &info, &len));
-}
-
-TEST_F(LinuxVersionTest, RecordCutShortByTheEndOfTheFile) {
-    WriteFile(exe, "head" + record.substr(0, 30));
-    EXPECT_EQ(version->ReadBlock(exe).size(), 30u);
-}
-
-TEST(LinuxVersion, ReadsTheRecordTheBuildEmbedsInTheProgram) {
-    const std::string program = BW_BINARY_DIR "/src/brennwerk";
-    if (!fs::exists(program)) GTEST_SKIP() << "the program has not been built";
-    std::vector<std::uint8_t> block = MakeLinuxVersionInfo()->ReadBlock(program);
-    ASSERT_EQ(block.size(), sizeof(VersionRecord));
-    VersionRecord record;
-    std::memcpy(&record, block.data(), sizeof record);
-    EXPECT_EQ(record.language, kVersionLanguageGerman);
-    EXPECT_EQ(record.fixed.dwSignature, kFixedFileInfoSignature);
-    EXPECT_NE(record.fixed.dwFileVersionMS, 0u);
+TEST(LinuxVersion, IsTheOneTheBuildStates) {
+    const ExecutableVersion version = MakeLinuxVersionInfo()->Read();
+    EXPECT_EQ(version.state, ExecutableVersion::State::kRead);
+    EXPECT_EQ(version.numbers, (std::array<std::uint16_t, 4>{BW_FILE_VERSION}));
+    EXPECT_EQ(version.language, kVersionLanguageGerman);
 }
 
 // ---- Working directory and files ----

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "sim_fixture.h"
 #include "window/main_form.h"
 #include "window/program_state.h"
@@ -79,15 +82,46 @@ TEST(StartUp, TheWindowIsHiddenUntilTheFirstTickOneSecondLater) {
     EXPECT_EQ(DialogTexts(r).size(), 1u);
 }
 
+// A folder path of exactly `length` characters, of names no longer than Windows allows.
+std::string FolderOfLength(std::size_t length) {
+    std::string folder = "C:\\Fertigung";
+    for (int n = 1; folder.size() + 11 <= length; ++n) {
+        char name[12];
+        std::snprintf(name, sizeof name, "\\Serie-%04d", n);
+        folder += name;
+    }
+    return folder + std::string(length - folder.size(), 'x');
+}
+
+// The working folder as the system reports it, whole, however long; nothing readable: none.
 TEST(StartUp, ProgramDirectoryIsTheWorkingDirectory) {
-    Simulate({{"cwd", "D:\\Werk\\Platinen"}, {"until", 500}});
-    EXPECT_EQ(MainForm->ProgramDirectory, "D:\\Werk\\Platinen");
-    Simulate({{"cwd", "C:\\"}, {"until", 500}});
-    EXPECT_EQ(MainForm->ProgramDirectory, "C:\\");
-    Simulate({{"cwd", nullptr}, {"until", 500}});
-    EXPECT_EQ(MainForm->ProgramDirectory, "");
-    Simulate({{"cwd", "C:\\" + std::string(257, 'x')}, {"until", 500}});
-    EXPECT_EQ(MainForm->ProgramDirectory, "") << "longer than 259 characters";
+    const struct {
+        json cwd;
+        std::string folder;
+    } cases[] = {
+        {"D:\\Werk\\Platinen", "D:\\Werk\\Platinen"},
+        {"C:\\", "C:\\"},
+        {nullptr, ""},
+        {FolderOfLength(259), FolderOfLength(259)},
+        {FolderOfLength(260), FolderOfLength(260)},
+        {FolderOfLength(300), FolderOfLength(300)},
+        {FolderOfLength(4000), FolderOfLength(4000)},
+    };
+    for (const auto& c : cases) {
+        Simulate({{"cwd", c.cwd}, {"until", 500}});
+        EXPECT_EQ(MainForm->ProgramDirectory, c.folder) << c.folder.size() << " characters";
+    }
+}
+
+// A folder longer than the classic 259 characters holds the Firmware.mot that is programmed:
+// the program does not look for one in the root of the drive. (The file stage takes firmware
+// paths of up to 299 characters.)
+TEST(StartUp, TheFirmwareOfALongWorkingFolderIsTheOneProgrammed) {
+    const sim::RunResult usual = Simulate(json::object());
+    const sim::RunResult r = Simulate({{"cwd", FolderOfLength(280)}});
+    EXPECT_EQ(r.exit_code, std::optional<int>(0));
+    EXPECT_EQ(DialogTexts(r), DialogTexts(usual));
+    EXPECT_TRUE(r.flash == usual.flash) << "the board holds another firmware";
 }
 
 TEST(StartUp, CloseWhileIdleClosesThePortAndEndsWithZero) {

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "platform/version_record.h"
 
 namespace bw {
 namespace {
@@ -108,23 +105,42 @@ TEST(CommandLine, WindowsConsoleUsageNamesTheConsoleProgramAndItsExitCodes) {
         EXPECT_EQ(usage.find(absent), std::string::npos) << absent;
 }
 
-std::vector<std::uint8_t> Block(std::uint32_t ms, std::uint32_t ls, std::uint32_t signature) {
-    VersionRecord record{};
-    std::memcpy(record.marker, kVersionRecordMarker, sizeof record.marker);
-    record.language = kVersionLanguageGerman;
-    record.fixed.dwSignature = signature;
-    record.fixed.dwFileVersionMS = ms;
-    record.fixed.dwFileVersionLS = ls;
-    std::vector<std::uint8_t> block(sizeof record);
-    std::memcpy(block.data(), &record, sizeof record);
-    return block;
-}
+class GivenVersion : public VersionInfo {
+  public:
+    explicit GivenVersion(ExecutableVersion version) : version_(version) {}
+    ExecutableVersion Read() const override { return version_; }
 
-TEST(CommandLine, VersionIsTheRecordsFullFileVersion) {
-    EXPECT_EQ(FullVersionText(Block(0x00070003, 0x00000000, kFixedFileInfoSignature)), "7.3.0.0");
-    EXPECT_EQ(FullVersionText(Block(0x0001000C, 0x00020009, kFixedFileInfoSignature)), "1.12.2.9");
-    EXPECT_EQ(FullVersionText(Block(0x00070003, 0, 0x12345678)), "");  // not a record
-    EXPECT_EQ(FullVersionText({}), "");                                // no record at all
+  private:
+    ExecutableVersion version_;
+};
+
+// --version prints the full file version, or says there is none when it cannot be read.
+TEST(CommandLine, VersionIsTheFullFileVersionWhenItIsRead) {
+    using State = ExecutableVersion::State;
+    const struct {
+        ExecutableVersion version;
+        const char* text;
+        const char* answer;
+    } cases[] = {
+        {{State::kRead, {7, 3, 0, 0}}, "7.3.0.0", "Brennwerk 7.3.0.0"},
+        {{State::kRead, {1, 12, 2, 9}}, "1.12.2.9", "Brennwerk 1.12.2.9"},
+        {{State::kRead, {65535, 65535, 65535, 65535}},
+         "65535.65535.65535.65535",
+         "Brennwerk 65535.65535.65535.65535"},
+        {{State::kUnreadable}, "", "Brennwerk (ohne Versionsangabe)"},
+        {{State::kNone}, "", "Brennwerk (ohne Versionsangabe)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(FullVersionText(c.version), c.text);
+        ProgramOptions options;
+        const std::optional<CommandLineAnswer> answer = AnswerCommandLine(
+            {"--version"}, GivenVersion(c.version), CommandLineSystem::Linux, options);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->kind, CommandLineAnswer::Kind::Information);
+        EXPECT_EQ(answer->text, c.answer);
+        EXPECT_EQ(answer->exit_code, 0);
+    }
 }
 
 }  // namespace

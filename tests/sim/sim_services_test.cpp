@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "platform/version_record.h"
+#include <array>
 
 namespace bw::sim {
 namespace {
@@ -100,28 +98,25 @@ TEST(FirmwareFile, WithoutWorkingDirectoryOrFileNothingIsFound) {
     EXPECT_FALSE(SimFiles(no_file).OpenRead("C:\\Flash\\Firmware.mot"));
 }
 
-TEST(SimVersionInfo, CarriesTheFileVersion) {
-    Scenario s = Defaults();
-    s.version = {1, 12, 3, 4};
-    auto block = SimVersionInfo(s).ReadBlock("x.exe");
-    ASSERT_EQ(block.size(), sizeof(VersionRecord));
-    VersionRecord r;
-    std::memcpy(&r, block.data(), sizeof r);
-    EXPECT_EQ(std::memcmp(r.marker, kVersionRecordMarker, 16), 0);
-    EXPECT_EQ(r.fixed.dwSignature, kFixedFileInfoSignature);
-    EXPECT_EQ(r.fixed.dwFileVersionMS, (1u << 16) | 12u);
-    EXPECT_EQ(r.fixed.dwFileVersionLS, (3u << 16) | 4u);
-}
-
-TEST(SimVersionInfo, AbsentIsEmptyAndUnreadableHasNoRecord) {
-    Scenario absent = Defaults();
-    absent.version_kind = VersionKind::Absent;
-    EXPECT_TRUE(SimVersionInfo(absent).ReadBlock("x.exe").empty());
-    Scenario unreadable = Defaults();
-    unreadable.version_kind = VersionKind::Unreadable;
-    auto block = SimVersionInfo(unreadable).ReadBlock("x.exe");
-    EXPECT_FALSE(block.empty());
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](auto b) { return b == 0; }));
+// The scenario's "version" field, as the program reads it.
+TEST(SimVersionInfo, AnswersFromTheScenariosVersionField) {
+    using State = ExecutableVersion::State;
+    const struct {
+        nlohmann::json field;
+        ExecutableVersion expected;
+    } cases[] = {
+        {"1.12.3.4", {State::kRead, {1, 12, 3, 4}, kVersionLanguageGerman}},
+        {"65535.0.65535.9", {State::kRead, {65535, 0, 65535, 9}, kVersionLanguageGerman}},
+        {nullptr, {State::kNone, {}, 0}},
+        {"unreadable", {State::kUnreadable, {}, 0}},
+    };
+    for (const auto& c : cases) {
+        const Scenario s =
+            ParseScenario(nlohmann::json{{"version", c.field}, {"firmware", {{"text", "S0"}}}}, "");
+        EXPECT_EQ(SimVersionInfo(s).Read(), c.expected) << c.field.dump();
+    }
+    EXPECT_EQ(SimVersionInfo(Defaults()).Read().numbers,
+              (std::array<std::uint16_t, 4>{7, 3, 0, 0}));
 }
 
 TEST(SimServices, DeviceNamesAndWorkingDirectoryMayFail) {

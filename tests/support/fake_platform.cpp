@@ -80,6 +80,10 @@ std::vector<std::uint8_t> VersionBlock(int a, int b, int c, int d) {
     return std::vector<std::uint8_t>(bytes, bytes + sizeof record);
 }
 
+ExecutableVersion Version(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
+    return {ExecutableVersion::State::kRead, {a, b, c, d}, kVersionLanguageGerman};
+}
+
 namespace {
 class StringSource : public ByteSource {
   public:

@@ -46,7 +46,6 @@ class WindowedCommandLine : public ::testing::Test {
         Outcome out;
         WindowedEntry entry;
         entry.version = version.get();
-        entry.process = process.get();
         entry.show_box = [&out](bool error, const std::string& caption, const std::string& text) {
             out.box = error ? Box::Error : Box::Information;
             out.caption = caption;
@@ -64,7 +63,6 @@ class WindowedCommandLine : public ::testing::Test {
     }
 
     std::unique_ptr<VersionInfo> version = MakeWin32VersionInfo();  // this exe's own resources
-    std::unique_ptr<ProcessControl> process = MakeWin32Process();
     std::function<std::vector<std::string>()> converters = [] {
         return std::vector<std::string>{"A6008isP\tCOM7\tPort_#0002.Hub_#0001"};
     };
@@ -134,8 +132,7 @@ TEST_F(WindowedCommandLine, TheWindowStartsWithTheOptionsGiven) {
 TEST_F(WindowedCommandLine, TheConsoleTwinTakesTextAndNamesItself) {
     ProgramOptions options;
     const auto answer = [&](const std::vector<std::string>& arguments) {
-        return AnswerCommandLine(arguments, *version, *process, CommandLineSystem::WindowsConsole,
-                                 options);
+        return AnswerCommandLine(arguments, *version, CommandLineSystem::WindowsConsole, options);
     };
     EXPECT_FALSE(answer({"--text", "--port", "COM7"}));
     EXPECT_TRUE(options.text);
@@ -266,9 +263,7 @@ TEST_F(Win32TwoConverters, TheListBoxNamesBothInTheSystemsOrder) {
     std::string text;
     WindowedEntry entry;
     const std::unique_ptr<VersionInfo> version = MakeWin32VersionInfo();
-    const std::unique_ptr<ProcessControl> process = MakeWin32Process();
     entry.version = version.get();
-    entry.process = process.get();
     entry.show_box = [&text](bool, const std::string&, const std::string& shown) { text = shown; };
     entry.list_converters = [](const ProgramOptions& options) {
         return ListConverters(FilterOf(options));

@@ -184,16 +184,11 @@ TEST(Win32PortProbe, AHeldPortDoesNotOpenAndAReleasedOneDoes) {
 }
 
 TEST(Win32VersionInfo, TheExecutablesResourceGivesVersion73InGerman) {
-    std::vector<std::uint8_t> block =
-        MakeWin32VersionInfo()->ReadBlock(wintest::OwnExecutablePath());
-    ASSERT_EQ(block.size(), sizeof(VersionRecord));
-    VersionRecord record;
-    std::memcpy(&record, block.data(), sizeof record);
-    EXPECT_EQ(std::memcmp(record.marker, kVersionRecordMarker, sizeof record.marker), 0);
-    EXPECT_EQ(record.language, kVersionLanguageGerman);
-    EXPECT_EQ(record.fixed.dwSignature, kFixedFileInfoSignature);
-    EXPECT_EQ(record.fixed.dwFileVersionMS, (7u << 16) | 3u);
-    EXPECT_EQ(record.fixed.dwFileVersionLS, 0u);
+    const ExecutableVersion expected{
+        ExecutableVersion::State::kRead, {7, 3, 0, 0}, kVersionLanguageGerman};
+    // Named by its path, and the running executable when no file is named.
+    EXPECT_EQ(MakeWin32VersionInfo(wintest::OwnExecutablePath())->Read(), expected);
+    EXPECT_EQ(MakeWin32VersionInfo()->Read(), expected);
 }
 
 TEST(Win32VersionInfo, AFileWithoutVersionInformationHasNone) {
@@ -202,30 +197,10 @@ TEST(Win32VersionInfo, AFileWithoutVersionInformationHasNone) {
     ASSERT_NE(f, nullptr);
     std::fputs("no resources here", f);
     std::fclose(f);
-    EXPECT_TRUE(MakeWin32VersionInfo()->ReadBlock(path).empty());
-    EXPECT_TRUE(MakeWin32VersionInfo()->ReadBlock(path + ".missing").empty());
+    for (const std::string& file : {path, path + ".missing"})
+        EXPECT_EQ(MakeWin32VersionInfo(file)->Read().state, ExecutableVersion::State::kNone)
+            << file;
     std::remove(path.c_str());
-}
-
-// The whole chain the caption takes: the program's version calls on the real resource.
-TEST(Win32VersionInfo, TheProgramsCallsReadTheFileVersion) {
-    fake::FakePlatform fake;
-    auto version = MakeWin32VersionInfo();
-    Platform p = fake.Wiring();
-    p.version = version.get();
-    InstallPlatform(p);
-    const std::string exe = wintest::OwnExecutablePath();
-    sys::DWORD handle = 0;
-    sys::DWORD size = sys::GetFileVersionInfoSizeA(exe.c_str(), &handle);
-    ASSERT_GT(size, 0u);
-    std::vector<std::uint8_t> block(size);
-    ASSERT_TRUE(sys::GetFileVersionInfoA(exe.c_str(), 0, size, block.data()));
-    void* fixed = nullptr;
-    sys::UINT length = 0;
-    ASSERT_TRUE(sys::VerQueryValueA(block.data(), "\\", &fixed, &length));
-    auto* info = static_cast<VS_FIXEDFILEINFO*>(fixed);
-    EXPECT_EQ(info->dwFileVersionMS >> 16, 7u);
-    EXPECT_EQ(info->dwFileVersionMS & 0xFFFF, 3u);
 }
 
 TEST(Win32Services, WorkingDirectoryIsTheSystemsCurrentOne) {

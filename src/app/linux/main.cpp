@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     using namespace bw;
     const std::string argv0 = argv[0] ? argv[0] : "";
     ProgramOptions options;
-    if (std::optional<int> ended = StartFromCommandLine(argc, argv, *MakeLinuxVersionInfo(),
-                                                        *MakeLinuxProcess(argv0), options))
+    if (std::optional<int> ended =
+            StartFromCommandLine(argc, argv, *MakeLinuxVersionInfo(), options))
         return *ended;
     if (options.list) return PrintConverterList(options, AddLinuxDiscovery);
     if (options.summary) return PrintRunSummary(options, [] { return LinuxStateRunLog(); });

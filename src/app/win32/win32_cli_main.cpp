@@ -16,10 +16,9 @@ int main() {
     // First, so that the answers to the command line show their umlauts too.
     const std::unique_ptr<ConsoleOutputMode> output = SetWin32ConsoleOutputMode();
     const std::unique_ptr<VersionInfo> version = MakeWin32VersionInfo();
-    const std::unique_ptr<ProcessControl> process = MakeWin32Process();
     // The arguments as the system splits its UTF-16 command line, in UTF-8.
     ProgramOptions options;
-    if (std::optional<int> ended = StartFromArguments(Win32ProcessArguments(), *version, *process,
+    if (std::optional<int> ended = StartFromArguments(Win32ProcessArguments(), *version,
                                                       CommandLineSystem::WindowsConsole, options))
         return *ended;
     if (options.list) return PrintConverterList(options, AddWin32Discovery);

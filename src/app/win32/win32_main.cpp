@@ -29,12 +29,10 @@ extern "C" int __stdcall WinMain(struct HINSTANCE__* /*instance*/, struct HINSTA
                                  char* /*command_line*/, int /*show*/) {
     using namespace bw;
     const std::unique_ptr<VersionInfo> version = MakeWin32VersionInfo();
-    const std::unique_ptr<ProcessControl> process = MakeWin32Process();
     // --list reads the device names and the registry alone: no window, no port opened.
     PlatformBackends listing;
     WindowedEntry entry;
     entry.version = version.get();
-    entry.process = process.get();
     entry.show_box = ShowWin32MessageBox;
     entry.list_converters = [&listing](const ProgramOptions& options) {
         AddWin32Discovery(listing);

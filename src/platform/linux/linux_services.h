@@ -1,6 +1,6 @@
 #pragma once
 // The Linux backends of the operating-system services other than the serial port: the
-// executable's version record, the working directory, files, sound and process priority.
+// program's version, the working directory, files, sound and process priority.
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +12,7 @@
 
 namespace bw {
 
-// Finds the version record in the named file by its marker.
+// The version the build states (7.3.0.0 from the top-level CMakeLists), always read.
 std::unique_ptr<VersionInfo> MakeLinuxVersionInfo();
 std::unique_ptr<WorkingDirectory> MakeLinuxWorkingDirectory();
 // Raw bytes of regular files; '/' between directory and file name.

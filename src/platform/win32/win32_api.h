@@ -5,7 +5,6 @@
 
 #include "platform/os_services.h"
 #include "platform/serial_device.h"
-#include "platform/version_record.h"
 #include "platform/window_system.h"
 
 // clang-format off
@@ -24,5 +23,8 @@ std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
 // The system's text for an error code, without the trailing line break.
 std::string ErrorText(DWORD code);
+// The full path of the running executable (GetModuleFileNameW); empty when the system does
+// not tell.
+std::wstring OwnExecutablePath();
 
 }  // namespace bw::win32

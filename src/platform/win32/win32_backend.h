@@ -33,9 +33,9 @@ std::unique_ptr<Registry> MakeWin32Registry();
 std::unique_ptr<DeviceNamespace> MakeWin32DeviceNamespace();
 // CreateFileA for reading, no sharing, existing device; CloseHandle at once.
 std::unique_ptr<PortProbe> MakeWin32PortProbe();
-// GetFileVersionInfoSizeA, GetFileVersionInfoA and VerQueryValueA on the file's version
-// resource, handed on as the platform's version record (fixed information and language).
-std::unique_ptr<VersionInfo> MakeWin32VersionInfo();
+// The version resource of `file` (a UTF-8 path), or of the running executable when none is
+// named: GetFileVersionInfoSizeW, GetFileVersionInfoW and VerQueryValueW, read at each Read.
+std::unique_ptr<VersionInfo> MakeWin32VersionInfo(const std::string& file = "");
 std::unique_ptr<WorkingDirectory> MakeWin32WorkingDirectory();
 // Raw bytes; '\' between directory and file name.
 std::unique_ptr<Files> MakeWin32Files();

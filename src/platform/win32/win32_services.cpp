@@ -125,13 +125,7 @@ class Win32Process : public ProcessControl {
     }
 
     std::string ExecutablePath() const override {
-        std::vector<wchar_t> buffer(MAX_PATH);
-        for (;;) {
-            DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-            if (n == 0) return {};
-            if (n < buffer.size()) return win32::Narrow(std::wstring(buffer.data(), n));
-            buffer.resize(buffer.size() * 2);
-        }
+        return win32::Narrow(win32::OwnExecutablePath());
     }
 
     // Without the right to the real-time class Windows grants the high one; never fails.

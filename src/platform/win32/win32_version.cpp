@@ -1,7 +1,6 @@
-// The executable's version resource, read with the system's own calls and handed on as the
-// platform's version record: its fixed file information and its language.
+// The version resource of an executable, read with the system's own calls: its fixed file
+// information (the file version) and its language.
 
-#include <cstring>
 #include <vector>
 
 #include "win32_api.h"
@@ -10,45 +9,57 @@
 namespace bw {
 namespace {
 
-std::uint32_t Language(const std::vector<std::uint8_t>& block) {
+using State = ExecutableVersion::State;
+
+std::uint16_t Language(const std::vector<std::uint8_t>& block) {
     void* translation = nullptr;
     UINT size = 0;
-    if (VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &translation, &size) &&
+    if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &translation, &size) &&
         translation && size >= sizeof(WORD))
         return *static_cast<const WORD*>(translation);
     return 0;
 }
 
+// The block's root value, when it is there, whole and signed as fixed file information.
+const ::VS_FIXEDFILEINFO* FixedInfo(const std::vector<std::uint8_t>& block) {
+    void* value = nullptr;
+    UINT size = 0;
+    if (!VerQueryValueW(block.data(), L"\\", &value, &size) || !value ||
+        size < sizeof(::VS_FIXEDFILEINFO))
+        return nullptr;
+    const auto* fixed = static_cast<const ::VS_FIXEDFILEINFO*>(value);
+    return fixed->dwSignature == VS_FFI_SIGNATURE ? fixed : nullptr;
+}
+
+ExecutableVersion ReadVersionResource(const std::wstring& path) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    if (size == 0) return {};  // no version information at all (or no such file)
+    std::vector<std::uint8_t> block(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return {State::kUnreadable};
+    const ::VS_FIXEDFILEINFO* fixed = FixedInfo(block);
+    if (!fixed) return {State::kUnreadable};
+    return {State::kRead,
+            {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+             HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)},
+            Language(block)};
+}
+
 class Win32VersionInfo : public VersionInfo {
   public:
-    std::vector<std::uint8_t> ReadBlock(const std::string& exe_path) override {
-        const std::wstring path = win32::Widen(exe_path);  // the program's paths are UTF-8
-        DWORD handle = 0;
-        DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-        if (size == 0) return {};  // no version information at all
-        // A resource that is present but cannot be read hands on a record without its
-        // marker: the reader then shows the version as 0.0.
-        std::vector<std::uint8_t> record(sizeof(VersionRecord), 0);
-        std::vector<std::uint8_t> block(size);
-        if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return record;
-        void* fixed = nullptr;
-        UINT fixed_size = 0;
-        if (!VerQueryValueA(block.data(), "\\", &fixed, &fixed_size) || !fixed ||
-            fixed_size < sizeof(bw::VS_FIXEDFILEINFO))
-            return record;
-        VersionRecord out{};
-        std::memcpy(out.marker, kVersionRecordMarker, sizeof out.marker);
-        out.language = Language(block);
-        std::memcpy(&out.fixed, fixed, sizeof out.fixed);
-        std::memcpy(record.data(), &out, sizeof out);
-        return record;
-    }
+    explicit Win32VersionInfo(std::wstring path) : path_(std::move(path)) {}
+    ExecutableVersion Read() const override { return ReadVersionResource(path_); }
+
+  private:
+    std::wstring path_;
 };
 
 }  // namespace
 
-std::unique_ptr<VersionInfo> MakeWin32VersionInfo() {
-    return std::make_unique<Win32VersionInfo>();
+std::unique_ptr<VersionInfo> MakeWin32VersionInfo(const std::string& file) {
+    // The program's paths are UTF-8.
+    return std::make_unique<Win32VersionInfo>(file.empty() ? win32::OwnExecutablePath()
+                                                           : win32::Widen(file));
 }
 
 }  // namespace bw
