@@ -1,6 +1,7 @@
 #pragma once
-// Operating-system services the program relies on, each a small interface with a real
-// (Linux) backend and a simulated one. The program reaches them through system_api.h.
+// Operating-system services the program relies on, each a small interface with its backends
+// (Linux, Windows) and a simulated one; the program reaches them through the platform's own
+// calls (waiting.h, file_reading.h, alerts.h, ...) or through Services().
 
 #include <cstddef>
 #include <cstdint>
@@ -67,7 +68,7 @@ class PortProbe {
   public:
     virtual ~PortProbe() = default;
     // True when the device exists and nobody (this program included) holds it.
-    // `path` is the program's device name, such as "\\.\COM5".
+    // `path` is the device as SerialDevices::DevicePathOf names it.
     virtual bool CanOpen(const std::string& path) = 0;
 };
 
@@ -76,10 +77,6 @@ class VersionInfo {
   public:
     virtual ~VersionInfo() = default;
     virtual ExecutableVersion Read() const = 0;
-    // The same as the raw record that the Win32-named version calls of system_api.h read
-    // (version_record.h): empty when there is no version, a record without its marker when it
-    // is unreadable. Only those calls use it; it goes with them.
-    virtual std::vector<std::uint8_t> ReadBlock(const std::string& exe_path);
 };
 
 class WorkingDirectory {

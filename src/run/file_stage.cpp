@@ -11,9 +11,6 @@
 namespace bw {
 namespace {
 
-// The longest path the file stage takes (a longer one cannot be opened).
-constexpr std::size_t kFirmwarePathLimit = 299;
-
 // The text of a failed --sha256 comparison; the file's own fingerprint lets the operator see
 // which firmware is there.
 std::string MismatchMessage(const std::string& sha256) {
@@ -50,9 +47,8 @@ bool FailFileStage(RunContext& run, const std::string& message) {
 bool LoadFirmwareFile(RunContext& run) {
     run.outcome.stage = RunStage::kFile;
     FileRefusal refusal = FileRefusal::kCannotOpen;
-    std::unique_ptr<ByteSource> file;  // closed as the stage ends, after its message
-    if (run.firmware_path.size() <= kFirmwarePathLimit)
-        file = OpenForReading(run.firmware_path, &refusal);
+    // Closed as the stage ends, after its message.
+    std::unique_ptr<ByteSource> file = OpenForReading(run.firmware_path, &refusal);
     if (file == nullptr) return FailFileStage(run, OpenRefusalMessage(refusal));
     const std::vector<std::uint8_t> bytes = ReadAll(*file);
 

@@ -239,20 +239,15 @@ TEST_F(FirmwareStage, RefusedFilesGetTheirServicesReason) {
     }
 }
 
-// The path is taken up to 299 characters, as the longest working directory makes it.
-TEST_F(FirmwareStage, PathLongerThanTheStageTakesCannotBeOpened) {
-    path_ = "C:\\" + std::string(287, 'd') + "\\Firmware.mot";  // 300 characters
-    PutFirmware(kValid);
-    EXPECT_EQ(FailingStage(), "Datei \"Firmware.mot\" kann nicht geöffnet werden!");
-    EXPECT_TRUE(files_.opened.empty());
-}
-
-TEST_F(FirmwareStage, LongestWorkingDirectoryFits) {
-    path_ = "C:\\" + std::string(256, 'd') + "\\Firmware.mot";
-    PutFirmware(kValid);
-    const std::optional<FlashImage> image = Stage();
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->code_base, 0x8000);
+// The working folder may be of any length, and so may the path made from it.
+TEST_F(FirmwareStage, APathOfAnyLengthIsTaken) {
+    for (const std::size_t folder : {256, 287, 4000}) {
+        path_ = "C:\\" + std::string(folder, 'd') + "\\Firmware.mot";
+        PutFirmware(kValid);
+        const std::optional<FlashImage> image = Stage();
+        ASSERT_TRUE(image) << path_.size() << " characters";
+        EXPECT_EQ(image->code_base, 0x8000);
+    }
 }
 
 std::string Sha256Of(const std::string& text) {

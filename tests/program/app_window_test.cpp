@@ -114,14 +114,15 @@ TEST(StartUp, ProgramDirectoryIsTheWorkingDirectory) {
 }
 
 // A folder longer than the classic 259 characters holds the Firmware.mot that is programmed:
-// the program does not look for one in the root of the drive. (The file stage takes firmware
-// paths of up to 299 characters.)
+// the program does not look for one in the root of the drive, nor refuse the longer path.
 TEST(StartUp, TheFirmwareOfALongWorkingFolderIsTheOneProgrammed) {
     const sim::RunResult usual = Simulate(json::object());
-    const sim::RunResult r = Simulate({{"cwd", FolderOfLength(280)}});
-    EXPECT_EQ(r.exit_code, std::optional<int>(0));
-    EXPECT_EQ(DialogTexts(r), DialogTexts(usual));
-    EXPECT_TRUE(r.flash == usual.flash) << "the board holds another firmware";
+    for (const std::size_t length : {280, 296, 1000}) {
+        const sim::RunResult r = Simulate({{"cwd", FolderOfLength(length)}});
+        EXPECT_EQ(r.exit_code, std::optional<int>(0)) << length;
+        EXPECT_EQ(DialogTexts(r), DialogTexts(usual)) << length;
+        EXPECT_TRUE(r.flash == usual.flash) << length << ": the board holds another firmware";
+    }
 }
 
 TEST(StartUp, CloseWhileIdleClosesThePortAndEndsWithZero) {

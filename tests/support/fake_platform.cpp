@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/version_record.h"
 
 namespace bw::fake {
 
@@ -64,20 +63,6 @@ void MemoryRegistry::SetDword(const std::string& key, const std::string& name,
 bool SetPortProbe::CanOpen(const std::string& path) {
     probed.push_back(path);
     return openable.count(path) > 0;
-}
-
-std::vector<std::uint8_t> VersionBlock(int a, int b, int c, int d) {
-    VersionRecord record{};
-    std::memcpy(record.marker, kVersionRecordMarker, sizeof record.marker);
-    record.language = kVersionLanguageGerman;
-    record.fixed.dwSignature = kFixedFileInfoSignature;
-    record.fixed.dwStrucVersion = 0x00010000;
-    record.fixed.dwFileVersionMS =
-        static_cast<std::uint32_t>(a) << 16 | static_cast<std::uint32_t>(b);
-    record.fixed.dwFileVersionLS =
-        static_cast<std::uint32_t>(c) << 16 | static_cast<std::uint32_t>(d);
-    auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-    return std::vector<std::uint8_t>(bytes, bytes + sizeof record);
 }
 
 ExecutableVersion Version(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {

@@ -88,13 +88,7 @@ class FixedVersionInfo : public VersionInfo {
   public:
     ExecutableVersion Read() const override { return value; }
     ExecutableVersion value;  // none
-    // The raw record the Win32-named version calls of system_api.h read; only their tests
-    // set it, apart from `value`.
-    std::vector<std::uint8_t> ReadBlock(const std::string& /*exe_path*/) override { return block; }
-    std::vector<std::uint8_t> block;
 };
-// A well-formed raw version record for file version a.b.c.d (see FixedVersionInfo::block).
-std::vector<std::uint8_t> VersionBlock(int a, int b, int c, int d);
 // File version a.b.c.d, read, in German.
 ExecutableVersion Version(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d);
 
