@@ -59,6 +59,7 @@ class ModalScope {
 
 MessageLoop::MessageLoop() : gui_thread_(ThisThread()) {
     Application = this;
+    SetRunning(this);
     std::lock_guard existing(g_existing_mutex);
     g_existing = this;
 }
@@ -77,6 +78,7 @@ MessageLoop::~MessageLoop() {
         done_cv_.wait(lock, [&] { return waiters_ == 0; });
     }
     if (Application == this) Application = nullptr;
+    if (Running() == this) SetRunning(nullptr);
 }
 
 void MessageLoop::Initialize() {}

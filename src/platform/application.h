@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "component_loop.h"
 #include "controls.h"
 #include "exceptions.h"
 
@@ -22,10 +23,10 @@ class Strands;
 
 enum class HaltReason { None, ProcessExit, Terminated, SimulationEnd };
 
-class MessageLoop {
+class MessageLoop : public ComponentLoop {
   public:
     MessageLoop();
-    ~MessageLoop();
+    ~MessageLoop() override;
 
     void Initialize();
     std::string Title;
@@ -53,7 +54,7 @@ class MessageLoop {
         }
         AdoptMainForm(ref);
     }
-    Form* FirstForm() const { return main_form_; }  // the first form created
+    Form* FirstForm() const override { return main_form_; }  // the first form created
 
     // Runs the message loop until the application terminates or halts; returns the exit code.
     int Run();
@@ -64,12 +65,12 @@ class MessageLoop {
     // waits for the next native event, timer or timeline callback (used by modal dialogs).
     void HandleMessage();
     // Ends the message loop once control returns to it (closing the main form does this).
-    void Terminate();
+    void Terminate() override;
     bool Terminated() const { return terminated_; }
 
     // The guard for event handlers: drops EAbort, shows any other exception in the
     // application's message box and goes on; a halt stops the loop.
-    void Dispatch(const std::function<void()>& handler);
+    void Dispatch(const std::function<void()>& handler) override;
     // Shows an exception the way the message loop does.
     void ShowException(const std::string& text);
 
@@ -90,7 +91,7 @@ class MessageLoop {
     // thread the call waits until fn has run (or the application has halted).
     void Post(std::function<void()> fn);
     // As Post, but never waits (for a thread that must not block on the GUI thread).
-    void PostAsync(std::function<void()> fn);
+    void PostAsync(std::function<void()> fn) override;
     bool OnGuiThread() const;
 
     // Polled at every processing of messages while no modal dialog is open (operator input).
@@ -100,10 +101,10 @@ class MessageLoop {
     void EnterModal() { ++modal_depth_; }
     void LeaveModal() { --modal_depth_; }
 
-    void RegisterTimer(Timer* t);
-    void UnregisterTimer(Timer* t);
+    void RegisterTimer(Timer* t) override;
+    void UnregisterTimer(Timer* t) override;
     // A form is being destroyed: forget it if it is the main form.
-    void ForgetForm(Form* form);
+    void ForgetForm(Form* form) override;
 
   private:
     void AdoptMainForm(Form* form);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "application.h"
+#include "component_loop.h"
 #include "platform.h"
 
 namespace bw {
@@ -20,11 +20,11 @@ void Notify(F&& f) {
     Observers::Notify(std::forward<F>(f));
 }
 
-// Runs an operator's action through the application's guard, so that nothing it throws
+// Runs an operator's action through the message loop's guard, so that nothing it throws
 // can unwind into the native toolkit that reported the input.
 void Guarded(const std::function<void()>& fn) {
-    if (Application)
-        Application->Dispatch(fn);
+    if (ComponentLoop* loop = ComponentLoop::Running())
+        loop->Dispatch(fn);
     else
         fn();
 }
@@ -219,11 +219,11 @@ double ClockNow() {
 }  // namespace
 
 Timer::Timer(std::string name) : Component(std::move(name)) {
-    if (Application) Application->RegisterTimer(this);
+    if (ComponentLoop* loop = ComponentLoop::Running()) loop->RegisterTimer(this);
 }
 
 Timer::~Timer() {
-    if (Application) Application->UnregisterTimer(this);
+    if (ComponentLoop* loop = ComponentLoop::Running()) loop->UnregisterTimer(this);
 }
 
 void Timer::SetEnabled(bool on) {
@@ -256,7 +256,7 @@ Form::Form(std::string name) : Control(ControlKind::Form, std::move(name), nullp
 }
 
 Form::~Form() {
-    if (Application) Application->ForgetForm(this);
+    if (ComponentLoop* loop = ComponentLoop::Running()) loop->ForgetForm(this);
 }
 
 void Form::SetCaption(const std::string& text) {
@@ -312,7 +312,8 @@ void Form::Close() {
     // A close query that failed with an exception keeps the form open.
     if (!asked || !can_close) return;
     if (visible_) SetVisible(false);
-    if (Application && Application->FirstForm() == this) Application->Terminate();
+    ComponentLoop* loop = ComponentLoop::Running();
+    if (loop && loop->FirstForm() == this) loop->Terminate();
 }
 
 }  // namespace bw

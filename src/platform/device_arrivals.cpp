@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "application.h"
+#include "component_loop.h"
 #include "observer.h"
 
 namespace bw {
@@ -26,9 +26,9 @@ void DeviceArrivals::Announce(const DeviceChange& change) {
     std::vector<Id> ids;
     for (const Subscription& s : listeners_) ids.push_back(s.id);
     for (Id id : ids) {
-        if (Application) {
+        if (ComponentLoop* loop = ComponentLoop::Running()) {
             std::weak_ptr<DeviceArrivals*> self = self_;
-            Application->PostAsync([self, id, change] {
+            loop->PostAsync([self, id, change] {
                 if (auto alive = self.lock()) (*alive)->Deliver(id, change);
             });
         } else {

@@ -1,11 +1,10 @@
 // The tasks of a Strands: starting them, their threads, their end and joining them. How the
 // baton passes between the participants is in strands_turns.cpp.
 
-#include "strands.h"
-
 #include <stdexcept>
 
 #include "platform.h"
+#include "strands.h"
 #include "strands_parts.h"
 
 namespace bw {
