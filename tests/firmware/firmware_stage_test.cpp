@@ -313,7 +313,8 @@ TEST_F(FirmwareStage, TheRecordDescribesTheBytesProgrammedNotTheFileReplacedLate
     outcome.result = RunResult::kSucceeded;
     outcome.texts = {"Programmierung erfolgreich beendet!"};
 
-    ASSERT_TRUE(RunRecorder("runs.jsonl", RunSubject{"7.3", {}, RunMode::kNormal}).Record(outcome));
+    ASSERT_TRUE(RunRecorder("runs.jsonl", RunSubject{"7.3", {}, RunMode::kNormal, std::nullopt})
+                    .Record(outcome));
     const std::string& line = files_.appended;
     EXPECT_NE(line.find("\"bytes\":" + std::to_string(kValid.size()) + ","), std::string::npos)
         << line;

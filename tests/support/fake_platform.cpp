@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace bw::fake {
 
 std::unique_ptr<ControlPeer> NullWindowSystem::CreatePeer(ControlKind kind, ControlPeer*,

@@ -46,15 +46,6 @@ class TextConsole {
     bool FailureShown() const { return failure_shown_; }
     bool SuccessShown() const { return success_shown_; }
 
-    // "[########            ]  40 %  Code-Flash programmieren"
-    static std::string BarLine(int position, const std::string& status);
-    // The same, at most `columns` characters wide: the stage text shortened first, then the
-    // bar. Below kNarrowestBar columns no bar fits; the progress then comes as whole lines.
-    static std::string BarLine(int position, const std::string& status, int columns);
-    static constexpr int kNarrowestBar = 20;
-    // A box's text on one line: its lines joined by a blank, empty lines left out.
-    static std::string OneLine(const std::string& text);
-
   private:
     void Line(const std::string& text);
     int Columns() const;

@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "platform/escaped_text.h"
-#include "platform/text/text_console.h"
+#include "platform/text/text_lines.h"
 
 namespace bw {
 namespace {
 
 constexpr int kPercentPerLine = 10;
-
-int Characters(const std::string& text) {
-    int n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 }  // namespace
 
@@ -23,19 +17,16 @@ TextRows::TextRows(std::ostream& out, std::ostream& err, TextRowsSettings settin
 
 std::string TextRows::Fitted(const std::string& text, int columns) {
     if (columns <= 0 || Characters(text) <= columns) return text;
-    std::size_t end = 0;
-    for (int seen = 0; end < text.size(); ++end)
-        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && seen++ == columns - 1) break;
-    return text.substr(0, end) + "…";
+    return FirstCharacters(text, columns - 1) + "…";
 }
 
 std::string TextRows::RowLine(const std::string& title, int position, const std::string& stage,
                               int columns) {
     const std::string head = EscapeControls(title) + "  ";
     const int room = columns == 0 ? 0 : columns - Characters(head);
-    if (columns != 0 && room < TextConsole::kNarrowestBar) return Fitted(head, columns);
-    return head + (columns == 0 ? TextConsole::BarLine(position, stage)
-                                : TextConsole::BarLine(position, EscapeControls(stage), room));
+    if (columns != 0 && room < kNarrowestBar) return Fitted(head, columns);
+    return head + (columns == 0 ? BarLine(position, stage)
+                                : BarLine(position, EscapeControls(stage), room));
 }
 
 int TextRows::Width() const {
@@ -44,8 +35,7 @@ int TextRows::Width() const {
 
 bool TextRows::InPlace() const {
     const int width = Width();
-    return settings_.in_place && !settings_.quiet &&
-           (width == 0 || width > TextConsole::kNarrowestBar);
+    return settings_.in_place && !settings_.quiet && (width == 0 || width > kNarrowestBar);
 }
 
 TextRows::Row& TextRows::Find(const std::string& row) {
@@ -60,7 +50,10 @@ TextRows::Row& TextRows::Find(const std::string& row) {
 
 void TextRows::Title(const std::string& row, const std::string& title) {
     Row& r = Find(row);
-    r = Row{r.port, title};
+    Row fresh;  // a new run on the row: only its port stays
+    fresh.port = r.port;
+    fresh.title = title;
+    r = std::move(fresh);
     Changed(r, "");
 }
 
@@ -68,7 +61,7 @@ void TextRows::Stage(const std::string& row, const std::string& text) {
     Row& r = Find(row);
     if (text == r.stage || text.empty() || r.ended) return;
     r.stage = text;
-    Changed(r, TextConsole::OneLine(text));
+    Changed(r, OneLine(text));
 }
 
 void TextRows::Progress(const std::string& row, int position) {
@@ -80,7 +73,7 @@ void TextRows::Progress(const std::string& row, int position) {
     std::string line;
     if (decile > r.decile_shown) {
         r.decile_shown = decile;
-        line = TextConsole::BarLine(decile * kPercentPerLine, "");
+        line = BarLine(decile * kPercentPerLine, "");
     }
     if (r.position != previous) Changed(r, line);
 }
@@ -127,7 +120,7 @@ void TextRows::Note(const std::string& text) {
 }
 
 std::string TextRows::Shown(const Row& r, int columns) const {
-    std::string text = TextConsole::OneLine(r.stage);
+    std::string text = OneLine(r.stage);
     if (r.ended && r.ending == Ending::kFailed) text = "Fehler: " + text;
     if (r.ended && r.ending == Ending::kCancelled) text = text.empty() ? "abgebrochen" : text;
     if (!r.elapsed.empty() && r.ended) text += "  (" + r.elapsed + ")";
