@@ -295,7 +295,7 @@ void MessageLoop::ShowException(const std::string& text) {
 
 // ---- The end of the process ----------------------------------------------------------------
 
-void MessageLoop::ExitProcess(int code) {
+void MessageLoop::EndProcess(int code) {
     Observers::Notify([&](EventObserver& o) { o.OnExit(code); });
     Halt(HaltReason::ProcessExit, code);
     if (Dialogs* dialogs = Services().dialogs) dialogs->CloseAll();

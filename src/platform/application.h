@@ -76,8 +76,8 @@ class MessageLoop : public ComponentLoop {
 
     // Ends the process with `code`: notifies the observers, then unwinds to the message loop
     // (nothing of the program runs after this call). Never returns.
-    [[noreturn]] void ExitProcess(int code);
-    // Stops everything as ExitProcess does, without an exit (the simulation's end).
+    [[noreturn]] void EndProcess(int code);
+    // Stops everything as EndProcess does, without an exit (the simulation's end).
     void Halt(HaltReason reason, int code = 0);
     HaltReason Halted() const { return halted_; }
     // After a halt the program took as its normal end (a bench that watches for converters,

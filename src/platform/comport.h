@@ -103,10 +103,6 @@ class SerialPort : public Component {
     // (the line indicators read through this, so they never raise errors of their own).
     bool PeekModemStatus(ModemStatusBits& status);
 
-    // The PC's serial ports: the system's port directory where it has one, else the registry's
-    // serial-port map (string values, registry order).
-    void EnumComDevicesFromRegistry(std::vector<std::string>& list);
-
     PortErrorEvent OnError;
     LineErrorEvent OnLineError;
     // Notifications for the line indicators (chained by EchoLamp).

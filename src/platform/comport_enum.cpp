@@ -33,9 +33,4 @@ std::vector<std::string> SerialPortNames() {
     return names;
 }
 
-void SerialPort::EnumComDevicesFromRegistry(std::vector<std::string>& list) {
-    const std::vector<std::string> names = SerialPortNames();
-    list.insert(list.end(), names.begin(), names.end());
-}
-
 }  // namespace bw

@@ -5,7 +5,7 @@
 namespace bw {
 
 void EndProcess(int code) {
-    if (Application) Application->ExitProcess(code);
+    if (Application) Application->EndProcess(code);
     throw ProcessHalt{code};
 }
 

@@ -203,7 +203,7 @@ RunResult RunScenario(const nlohmann::json& scenario_json, const std::string& ba
     if (state_at_until) {
         result.end_state = *state_at_until;
     } else {
-        // The process ended: by ExitProcess, or by its message loop ending (window closed).
+        // The process ended: by EndProcess, or by its message loop ending (window closed).
         result.end_state = "ended";
         if (text_face) {
             const int real = options.real_interrupt ? options.real_interrupt() : 0;

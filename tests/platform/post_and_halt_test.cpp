@@ -57,7 +57,7 @@ TEST_F(LoopTest, PostOnTheGuiThreadRunsAtTheNextProcessing) {
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
-TEST_F(LoopTest, ExitProcessUnwindsTheHandlerAndRunReturnsTheCode) {
+TEST_F(LoopTest, EndProcessUnwindsTheHandlerAndRunReturnsTheCode) {
     Timer timer("Timer1");
     bool after_exit = false;
     timer.OnTimer = [&](EventSource*) {

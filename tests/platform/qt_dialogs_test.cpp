@@ -66,7 +66,7 @@ TEST_F(QtDialogsTest, EventsAndExceptionsWhileADialogIsOpen) {
 }
 
 TEST_F(QtDialogsTest, ExitWhileADialogIsOpenClosesItAndUnwinds) {
-    platform.timeline.ScheduleAt(5, [&] { app.PostAsync([this] { app.ExitProcess(0); }); });
+    platform.timeline.ScheduleAt(5, [&] { app.PostAsync([this] { app.EndProcess(0); }); });
     bool after = false;
     app.Dispatch([&] {
         MessageDlg("Offen", mtError, mbOK, 0);

@@ -86,9 +86,8 @@ TEST(StartUp, TheWindowIsHiddenUntilTheFirstTickOneSecondLater) {
 std::string FolderOfLength(std::size_t length) {
     std::string folder = "C:\\Fertigung";
     for (int n = 1; folder.size() + 11 <= length; ++n) {
-        char name[12];
-        std::snprintf(name, sizeof name, "\\Serie-%04d", n);
-        folder += name;
+        const std::string number = std::to_string(10000 + n % 10000).substr(1);  // four digits
+        folder += "\\Serie-" + number;
     }
     return folder + std::string(length - folder.size(), 'x');
 }

@@ -69,8 +69,7 @@ TEST_F(ComPortFixture, PurgeWritePendingAndClosingDoNothingOnAClosedPort) {
 }
 
 TEST_F(ComPortFixture, ListingThePortsNeedsNoOpenPort) {
-    std::vector<std::string> list;
-    port.EnumComDevicesFromRegistry(list);
+    SerialPortNames();
     EXPECT_TRUE(errors.empty());
 }
 

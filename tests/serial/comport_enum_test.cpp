@@ -11,15 +11,11 @@ TEST_F(ComPortFixture, PortListHoldsTheStringValuesInRegistryOrder) {
     platform.registry.SetString(kMap, "\\Device\\Serial0", "COM1");
     platform.registry.SetDword(kMap, "\\Device\\Other", 7);
     platform.registry.SetString(kMap, "\\Device\\VCP0", "COM5");
-    std::vector<std::string> list{"kept"};
-    port.EnumComDevicesFromRegistry(list);
-    EXPECT_EQ(list, (std::vector<std::string>{"kept", "COM1", "COM5"}));
+    EXPECT_EQ(SerialPortNames(), (std::vector<std::string>{"COM1", "COM5"}));
 }
 
 TEST_F(ComPortFixture, PortListIsEmptyWithoutTheMap) {
-    std::vector<std::string> list;
-    port.EnumComDevicesFromRegistry(list);
-    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(SerialPortNames().empty());
 }
 
 // A system that describes its ports itself: the list is its ports, not the registry's.
@@ -36,13 +32,9 @@ TEST_F(ComPortFixture, PortListComesFromThePortDirectoryWhereThereIsOne) {
     Platform p = Services();
     p.port_directory = &directory;
     InstallPlatform(p);
-    std::vector<std::string> unreadable{"kept"};
-    port.EnumComDevicesFromRegistry(unreadable);
+    EXPECT_TRUE(SerialPortNames().empty()) << "an unreadable directory lists nothing";
     directory.ports = {{"ttyS0", "ttyUSB0"}};
-    std::vector<std::string> list{"kept"};
-    port.EnumComDevicesFromRegistry(list);
-    EXPECT_EQ(unreadable, std::vector<std::string>{"kept"});
-    EXPECT_EQ(list, (std::vector<std::string>{"kept", "ttyS0", "ttyUSB0"}));
+    EXPECT_EQ(SerialPortNames(), (std::vector<std::string>{"ttyS0", "ttyUSB0"}));
 }
 
 }  // namespace
