@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/comport.h"
-#include "platform/system_api.h"
 #include "platform/win32/win32_backend.h"
 #include "ports/converter_key.h"
 #include "support/fake_platform.h"
