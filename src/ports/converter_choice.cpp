@@ -1,22 +1,10 @@
 #include "ports/converter_choice.h"
 
-#include <cctype>
-
 #include "ports/converter_name.h"
 
 namespace bw {
 
 namespace {
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 bool Passes(const std::string& device_name, const std::string& part, const PortFilter& filter,
             const PortNameLookup& port_name_of) {

@@ -1,7 +1,6 @@
 #include "ports/converter_key.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -11,13 +10,6 @@ namespace {
 
 // The discovery reads a value into a buffer of this size; a larger value is not read.
 constexpr std::size_t kValueBufferSize = 200;
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::optional<std::vector<RegValue>> ReadMachineKey(const std::string& path) {
     const Registry* registry = Services().registry;

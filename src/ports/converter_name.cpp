@@ -1,5 +1,7 @@
 #include "ports/converter_name.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace bw {
@@ -19,6 +21,13 @@ std::optional<ConverterParts> ConverterPartsOf(const std::string& name) {
         return std::nullopt;
     const std::string rest = text.substr(kConverterPrefixLength);
     return ConverterParts{rest.substr(0, kSerialPartLength), rest.substr(0, rest.find('#'))};
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 std::string ConverterKeyPath(const std::string& serial_part) {

@@ -25,6 +25,9 @@ struct ConverterParts {
 // up to an embedded zero.
 std::optional<ConverterParts> ConverterPartsOf(const std::string& name);
 
+// Names as the system compares them: without regard to the case of ASCII letters.
+bool EqualNoCase(const std::string& a, const std::string& b);
+
 // The converter key's path under HKEY_LOCAL_MACHINE for a serial part (or a whole part).
 std::string ConverterKeyPath(const std::string& serial_part);
 
